@@ -1,0 +1,58 @@
+// The program's one screen: a 240 x 320 back buffer in the framebuffer's own
+// packed 18-bit layout, copied whole to the framebuffer device by paint().
+//
+// Draw with setPixel()/setPixelWhite()/drawImage(), then call paint(). The
+// device is /dev/fb0, or the path in the environment variable FRAMEBUFFER
+// (so that tests and the demo can send frames to an ordinary file).
+#ifndef DISPLAY_CANVAS_H
+#define DISPLAY_CANVAS_H
+
+#include <pthread.h>
+
+// Guards the copy of the back buffer to the device and the closing of the
+// device, so that a frame is always written whole.
+extern pthread_mutex_t mutex1;
+
+class Canvas {
+public:
+    static const int WIDTH = 240;
+    static const int HEIGHT = 320;
+    static const int BYTES_PER_PIXEL = 3;
+    static const int ROW_BYTES = WIDTH * BYTES_PER_PIXEL;
+    static const int BUFFER_SIZE = ROW_BYTES * HEIGHT;
+
+    Canvas();
+    ~Canvas();
+    // One object owns the device descriptor; copies would close it twice.
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    void clear(unsigned char red, unsigned char green, unsigned char blue);
+    void setPixel(unsigned short x, unsigned short y,
+                  unsigned char red, unsigned char green, unsigned char blue);
+    void setPixelWhite(unsigned short x, unsigned short y);
+
+    void paint();
+
+    int getWidth() const { return WIDTH; }
+    int getHeight() const { return HEIGHT; }
+
+    // Read access to the back buffer, for tests and screenshots.
+    const unsigned char* getBuffer() const { return buffer; }
+
+    // Stores the packed pixel of an 8-bit colour at dst (3 bytes): 6 bits per
+    // component, red in bits 12-17, green 6-11, blue 0-5, low byte first.
+    static void pack(unsigned char* dst, unsigned char red, unsigned char green,
+                     unsigned char blue)
+    {
+        dst[0] = static_cast<unsigned char>((blue >> 2) | ((green << 4) & 0xC0));
+        dst[1] = static_cast<unsigned char>((green >> 4) | ((red << 2) & 0xF0));
+        dst[2] = static_cast<unsigned char>(red >> 6);
+    }
+
+private:
+    int fd;
+    unsigned char buffer[BUFFER_SIZE];
+};
+
+#endif

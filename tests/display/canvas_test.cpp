@@ -1,0 +1,141 @@
+// Tests of the framebuffer canvas: pixel packing, bounds, start-up lines and
+// the whole-frame copy to the device.
+#include "display/canvas.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/display/fbfile.h"
+
+namespace {
+
+struct PackCase {
+    unsigned char r, g, b;
+    unsigned char bytes[3];
+};
+
+const PackCase packCases[] = {
+    {255, 255, 255, {0xFF, 0xFF, 0x03}},
+    {255, 0, 0, {0x00, 0xF0, 0x03}},
+    {0, 255, 0, {0xC0, 0x0F, 0x00}},
+    {0, 0, 255, {0x3F, 0x00, 0x00}},
+    {8, 4, 252, {0x7F, 0x20, 0x00}},
+    {3, 3, 3, {0x00, 0x00, 0x00}},
+    {0x12, 0x34, 0x56, {0x55, 0x43, 0x00}},
+};
+
+std::unique_ptr<Canvas> makeCanvas()
+{
+    testing::internal::CaptureStdout();
+    auto canvas = std::make_unique<Canvas>();
+    testing::internal::GetCapturedStdout();
+    return canvas;
+}
+
+TEST(Canvas, SetPixelPacksEighteenBits)
+{
+    FramebufferFile fb;
+    auto canvas = makeCanvas();
+    for (const PackCase& c : packCases) {
+        canvas->setPixel(5, 7, c.r, c.g, c.b);
+        const unsigned char* p = canvas->getBuffer() + 7 * 720 + 5 * 3;
+        EXPECT_EQ(p[0], c.bytes[0]) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_EQ(p[1], c.bytes[1]) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_EQ(p[2], c.bytes[2]) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+}
+
+TEST(Canvas, ClearUsesTheSamePacking)
+{
+    FramebufferFile fb;
+    auto canvas = makeCanvas();
+    canvas->clear(8, 4, 252);
+    const unsigned char* buf = canvas->getBuffer();
+    for (int i = 0; i < Canvas::BUFFER_SIZE; i += 3) {
+        ASSERT_EQ(buf[i], 0x7F) << i;
+        ASSERT_EQ(buf[i + 1], 0x20) << i;
+        ASSERT_EQ(buf[i + 2], 0x00) << i;
+    }
+}
+
+TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing)
+{
+    FramebufferFile fb;
+    auto canvas = makeCanvas();
+    const unsigned short outside[][2] = {{240, 0}, {0, 320}, {65535, 65535}, {240, 319}};
+    for (const auto& xy : outside) {
+        canvas->setPixel(xy[0], xy[1], 255, 255, 255);
+        canvas->setPixelWhite(xy[0], xy[1]);
+    }
+    const unsigned char* buf = canvas->getBuffer();
+    for (int i = 0; i < Canvas::BUFFER_SIZE; ++i)
+        ASSERT_EQ(buf[i], 0) << "byte " << i;
+
+    // The last pixel of the screen is the last three bytes of the buffer.
+    canvas->setPixelWhite(239, 319);
+    EXPECT_EQ(buf[230397], 0xFF);
+    EXPECT_EQ(buf[230398], 0xFF);
+    EXPECT_EQ(buf[230399], 0x03);
+    EXPECT_EQ(buf[230396], 0x00);
+}
+
+TEST(Canvas, ConstructionPrintsTheDescriptorAndDestructionItsLines)
+{
+    FramebufferFile fb;
+    testing::internal::CaptureStdout();
+    auto canvas = std::make_unique<Canvas>();
+    std::string opened = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(opened.rfind("Open FrameBuffer ... \nFrameBuffer: ", 0), 0u) << opened;
+    int fd = atoi(opened.c_str() + opened.find(": ") + 2);
+    EXPECT_GT(fd, 0);
+    EXPECT_EQ(opened, "Open FrameBuffer ... \nFrameBuffer: " + std::to_string(fd) + "\n");
+
+    testing::internal::CaptureStdout();
+    canvas.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Destroying canvas ... \nDestroyed canvas ... \n");
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "descriptor still open";
+}
+
+TEST(Canvas, MissingDeviceIsReportedAndPaintDoesNothing)
+{
+    FramebufferFile fb;
+    setenv("FRAMEBUFFER", "/nonexistent-dir/fb", 1);
+    testing::internal::CaptureStdout();
+    {
+        Canvas canvas;
+        canvas.setPixelWhite(0, 0);
+        canvas.paint();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Open FrameBuffer ... \nFrameBuffer: -1\n"
+              "Destroying canvas ... \nDestroyed canvas ... \n");
+}
+
+TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero)
+{
+    // A device larger than a frame: bytes past the frame must stay untouched,
+    // and repeated paints must not move on past the first frame.
+    FramebufferFile fb(Canvas::BUFFER_SIZE + 100, '\x55');
+    auto canvas = makeCanvas();
+    canvas->paint();
+    std::vector<unsigned char> data = fb.contents();
+    ASSERT_EQ(data.size(), size_t(Canvas::BUFFER_SIZE + 100));
+    for (int i = 0; i < Canvas::BUFFER_SIZE; ++i)
+        ASSERT_EQ(data[i], 0) << "fresh canvas is black, byte " << i;
+
+    canvas->setPixel(239, 319, 255, 0, 0);
+    canvas->paint();
+    canvas->paint();
+    data = fb.contents();
+    ASSERT_EQ(data.size(), size_t(Canvas::BUFFER_SIZE + 100));
+    EXPECT_EQ(data[230397], 0x00);
+    EXPECT_EQ(data[230398], 0xF0);
+    EXPECT_EQ(data[230399], 0x03);
+    for (size_t i = Canvas::BUFFER_SIZE; i < data.size(); ++i)
+        ASSERT_EQ(data[i], 0x55) << i;
+}
+
+}  // namespace
