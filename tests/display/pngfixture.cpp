@@ -1,0 +1,59 @@
+// Helpers of pngfixture.h.
+#include "tests/display/pngfixture.h"
+
+#include <stdio.h>
+
+#include <filesystem>
+#include <fstream>
+
+TempDir::TempDir()
+{
+    char name[] = "/tmp/brelko-display-XXXXXX";
+    path = mkdtemp(name) ? name : "";
+}
+
+TempDir::~TempDir()
+{
+    if (!path.empty())
+        std::filesystem::remove_all(path);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const
+{
+    std::ofstream(file(name), std::ios::binary) << bytes;
+    return file(name);
+}
+
+bool writePng(const std::string& path, const PngSpec& spec)
+{
+    FILE* fp = fopen(path.c_str(), "wb");
+    if (!fp)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(fp);
+        return false;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.trns.empty())
+        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (spec.gamma > 0)
+        png_set_gAMA(png, info, spec.gamma);
+    if (spec.hasBackground)
+        png_set_bKGD(png, info, &spec.background);
+    png_write_info(png, info);
+    std::vector<png_bytep> rowPointers;
+    for (const auto& row : spec.rows)
+        rowPointers.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return fclose(fp) == 0;
+}
