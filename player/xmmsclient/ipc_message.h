@@ -1,0 +1,171 @@
+// Message framing of the XMMS2 IPC protocol (version 24): the 16-byte header,
+// object and command ids, whole-message encode/decode and a stream reader that
+// cuts a byte stream into frames.
+//
+// Usage:
+//   std::string req = xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackSeekMs, cookie,
+//                                            {Value::int64(30000), Value::int64(kSeekSet)});
+//   xmmsipc::FrameReader reader(xmmsipc::kMaxReplyPayload);
+//   reader.append(buf, n);
+//   xmmsipc::Frame f;
+//   while (reader.next(f) == FrameReader::Status::Frame) {
+//     xmmsipc::Value payload;
+//     bool ok = xmmsipc::decodePayload(f.payload, payload);  // error value when malformed
+//   }
+//
+// Every integer of the header is a big-endian u32; the payload is one tagged value
+// (for a request: a mixed list of the arguments).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/xmmsclient/ipc_value.h"
+
+namespace xmmsipc {
+
+constexpr int64_t kProtocolVersion = 24;
+constexpr size_t kHeaderSize = 16;
+constexpr const char* kDefaultTcpPort = "9667";
+// Largest payload a client accepts; replies are at most tens of kilobytes.
+constexpr uint32_t kMaxReplyPayload = 8u << 20;
+// Largest payload a daemon should accept; requests are tiny.
+constexpr uint32_t kMaxRequestPayload = 1u << 20;
+
+namespace obj {
+constexpr uint32_t kSignal = 0;
+constexpr uint32_t kMain = 1;
+constexpr uint32_t kPlaylist = 2;
+constexpr uint32_t kConfig = 3;
+constexpr uint32_t kPlayback = 4;
+constexpr uint32_t kMedialib = 5;
+constexpr uint32_t kCollection = 6;
+constexpr uint32_t kVisualization = 7;
+constexpr uint32_t kMediainfoReader = 8;
+constexpr uint32_t kXform = 9;
+constexpr uint32_t kBindata = 10;
+constexpr uint32_t kCollSync = 11;
+constexpr uint32_t kCourier = 12;
+constexpr uint32_t kIpcManager = 13;
+constexpr uint32_t kCount = 14;  // ids from here on name no object
+}  // namespace obj
+
+namespace cmd {
+// In replies.
+constexpr uint32_t kReply = 0;
+constexpr uint32_t kError = 1;
+// In broadcasts and signals (object kSignal).
+constexpr uint32_t kSignal = 32;
+constexpr uint32_t kBroadcast = 33;
+constexpr uint32_t kFirst = 32;  // every object's commands count up from here
+
+constexpr uint32_t kMainHello = 32;
+constexpr uint32_t kMainQuit = 33;
+constexpr uint32_t kMainListPlugins = 34;
+constexpr uint32_t kMainStats = 35;
+
+constexpr uint32_t kPlaylistReplace = 32;
+constexpr uint32_t kPlaylistSetNext = 33;
+constexpr uint32_t kPlaylistSetNextRel = 34;
+constexpr uint32_t kPlaylistAddUrl = 35;
+constexpr uint32_t kPlaylistAddCollection = 36;
+constexpr uint32_t kPlaylistRemoveEntry = 37;
+constexpr uint32_t kPlaylistMoveEntry = 38;
+constexpr uint32_t kPlaylistListEntries = 39;
+constexpr uint32_t kPlaylistCurrentPos = 40;
+constexpr uint32_t kPlaylistCurrentActive = 41;
+constexpr uint32_t kPlaylistInsertUrl = 42;
+constexpr uint32_t kPlaylistInsertCollection = 43;
+constexpr uint32_t kPlaylistLoad = 44;
+constexpr uint32_t kPlaylistRadd = 45;
+constexpr uint32_t kPlaylistRinsert = 46;
+
+constexpr uint32_t kPlaybackStart = 32;
+constexpr uint32_t kPlaybackStop = 33;
+constexpr uint32_t kPlaybackPause = 34;
+constexpr uint32_t kPlaybackTickle = 35;
+constexpr uint32_t kPlaybackPlaytime = 36;
+constexpr uint32_t kPlaybackSeekMs = 37;
+constexpr uint32_t kPlaybackSeekSamples = 38;
+constexpr uint32_t kPlaybackStatus = 39;
+constexpr uint32_t kPlaybackCurrentId = 40;
+constexpr uint32_t kPlaybackVolumeSet = 41;
+constexpr uint32_t kPlaybackVolumeGet = 42;
+
+constexpr uint32_t kMedialibGetInfo = 32;
+constexpr uint32_t kMedialibImportPath = 33;
+constexpr uint32_t kMedialibRehash = 34;
+constexpr uint32_t kMedialibGetId = 35;
+constexpr uint32_t kMedialibRemoveEntry = 36;
+constexpr uint32_t kMedialibSetPropertyString = 37;
+constexpr uint32_t kMedialibSetPropertyInt = 38;
+constexpr uint32_t kMedialibRemoveProperty = 39;
+constexpr uint32_t kMedialibMoveEntry = 40;
+constexpr uint32_t kMedialibAddEntry = 41;
+}  // namespace cmd
+
+// Playback status values.
+constexpr int64_t kStatusStopped = 0;
+constexpr int64_t kStatusPlaying = 1;
+constexpr int64_t kStatusPaused = 2;
+// Seek modes ("whence").
+constexpr int64_t kSeekCur = 1;
+constexpr int64_t kSeekSet = 2;
+// Playlist position action of replace: forget the current position.
+constexpr int64_t kReplaceForgetPosition = 0;
+
+// The command's lower-case name as the daemon uses it in error texts
+// ("seek_ms"), for main, playlist, playback and medialib; null for any other pair.
+const char* commandName(uint32_t object, uint32_t command);
+
+struct Header {
+  uint32_t object = 0;
+  uint32_t command = 0;
+  uint32_t cookie = 0;
+  uint32_t length = 0;  // payload bytes after the header
+};
+
+struct Frame {
+  Header header;
+  std::string payload;
+};
+
+void encodeHeader(const Header& h, std::string& out);
+// Reads a header from the first kHeaderSize bytes of `in` (which must hold them).
+Header decodeHeader(std::string_view in);
+
+// A whole message: header plus the encoded payload value.
+std::string encodeMessage(uint32_t object, uint32_t command, uint32_t cookie, const Value& payload);
+// A request: the arguments travel as a mixed list, every argument tagged.
+std::string encodeRequest(uint32_t object, uint32_t command, uint32_t cookie, std::vector<Value> args);
+
+// Decodes a frame's payload: exactly one value, no bytes left over. On failure
+// returns false and sets `out` to an Error value naming the fault.
+bool decodePayload(std::string_view payload, Value& out, bool strict = false);
+
+// Cuts a byte stream into frames. Bytes may arrive in any pieces; a frame is
+// complete once its header and announced payload are all there. A declared length
+// above the limit is reported as Oversized, after which the stream is out of step
+// and the reader stays Oversized.
+class FrameReader {
+ public:
+  enum class Status { Incomplete, Frame, Oversized };
+
+  explicit FrameReader(uint32_t maxPayload) : maxPayload_(maxPayload) {}
+
+  void append(const char* data, size_t n);
+  Status next(Frame& out);
+  // Bytes received but not yet handed out as a frame.
+  size_t pending() const { return buffer_.size() - start_; }
+
+ private:
+  uint32_t maxPayload_;
+  std::string buffer_;
+  size_t start_ = 0;  // first byte not yet handed out
+  bool broken_ = false;
+};
+
+}  // namespace xmmsipc
