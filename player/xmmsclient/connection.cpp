@@ -1,0 +1,160 @@
+// Daemon connection: framing over the socket and matching replies by cookie; see connection.h.
+#include "player/xmmsclient/connection.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "player/xmmsclient/transport.h"
+
+namespace xmmsclient {
+
+using xmmsipc::Value;
+
+namespace {
+const char kDisconnected[] = "Disconnected";
+const char kNotRunning[] = "xmms2d is not running.";
+const char kNotConnected[] = "Not connected";
+const char kMalformedReply[] = "Malformed reply";
+// The reference client keeps at most this much of a given path.
+constexpr size_t kMaxPathLength = 254;
+}  // namespace
+
+void Reply::fail(std::string text) {
+  failed = true;
+  errorText = std::move(text);
+  done.store(true, std::memory_order_release);
+}
+
+Connection::~Connection() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Connection::connect(const char* path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ != State::Unconnected) {
+    lastError_ = "already connected";
+    return false;
+  }
+  std::optional<std::string> url = path ? std::optional<std::string>(path) : defaultIpcPath();
+  if (!url) {  // no path and no password entry to form one: the reference leaves no text
+    lastError_.reset();
+    return false;
+  }
+  if (url->size() > kMaxPathLength) url->resize(kMaxPathLength);
+  fd_ = openIpcSocket(*url);
+  if (fd_ < 0) {
+    lastError_ = kNotRunning;
+    return false;
+  }
+  state_ = State::Connected;
+  lastError_.reset();
+  std::shared_ptr<Reply> hello = sendLocked(xmmsipc::obj::kMain, xmmsipc::cmd::kMainHello,
+                                            {Value::int64(xmmsipc::kProtocolVersion), Value::string(clientName_)});
+  waitLocked(*hello);
+  if (!hello->failed && hello->value.is(xmmsipc::Type::Int64)) return true;
+  // A refused hello leaves the connection unusable; keep the daemon's text.
+  const std::string why = hello->failed ? hello->errorText : kMalformedReply;
+  if (state_ == State::Connected) breakDown(why.c_str());
+  lastError_ = why;
+  return false;
+}
+
+std::shared_ptr<Reply> Connection::request(uint32_t object, uint32_t command, std::vector<Value> args) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ == State::Connected) receive(false);  // drop replies nobody waits for before they pile up
+  return sendLocked(object, command, std::move(args));
+}
+
+std::shared_ptr<Reply> Connection::sendLocked(uint32_t object, uint32_t command, std::vector<Value> args) {
+  auto reply = std::make_shared<Reply>();
+  if (state_ != State::Connected) {
+    reply->fail(state_ == State::Broken ? kDisconnected : kNotConnected);
+    return reply;
+  }
+  reply->cookie = nextCookie_++;
+  const std::string bytes = xmmsipc::encodeRequest(object, command, reply->cookie, std::move(args));
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      breakDown(kDisconnected);
+      reply->fail(kDisconnected);
+      return reply;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  pending_[reply->cookie] = reply;
+  return reply;
+}
+
+void Connection::wait(Reply& reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  waitLocked(reply);
+}
+
+void Connection::waitLocked(Reply& reply) {
+  while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) receive(true);
+  // A reply that was neither answered nor failed can only belong to another connection state.
+  if (!reply.done.load(std::memory_order_acquire)) reply.fail(kDisconnected);
+}
+
+void Connection::forget(const Reply& reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pending_.find(reply.cookie);
+  if (it != pending_.end() && it->second.get() == &reply) pending_.erase(it);
+}
+
+// Reads what the socket holds (waiting for something when `block`) and hands out
+// every complete frame. False when the connection has failed.
+bool Connection::receive(bool block) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, block ? 0 : MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !block && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) {
+      breakDown(kDisconnected);
+      return false;
+    }
+    reader_.append(buffer, static_cast<size_t>(n));
+    break;
+  }
+  xmmsipc::Frame frame;
+  for (;;) {
+    switch (reader_.next(frame)) {
+      case xmmsipc::FrameReader::Status::Frame: dispatch(frame); break;
+      case xmmsipc::FrameReader::Status::Incomplete: return true;
+      case xmmsipc::FrameReader::Status::Oversized: breakDown(kDisconnected); return false;
+    }
+  }
+}
+
+void Connection::dispatch(const xmmsipc::Frame& frame) {
+  auto it = pending_.find(frame.header.cookie);
+  if (it == pending_.end()) return;  // released before its reply came, or nobody's
+  std::shared_ptr<Reply> reply = std::move(it->second);
+  pending_.erase(it);
+  Value payload;
+  const bool decoded = xmmsipc::decodePayload(frame.payload, payload);
+  if (decoded && frame.header.command == xmmsipc::cmd::kReply) {
+    reply->value = std::move(payload);
+    reply->done.store(true, std::memory_order_release);
+  } else if (decoded && frame.header.command == xmmsipc::cmd::kError && payload.is(xmmsipc::Type::Error)) {
+    reply->fail(std::move(payload.text));
+  } else {
+    reply->fail(kMalformedReply);
+  }
+}
+
+void Connection::breakDown(const char* why) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  state_ = State::Broken;
+  lastError_ = why;
+  for (auto& [cookie, reply] : pending_) reply->fail(why);
+  pending_.clear();
+}
+
+}  // namespace xmmsclient

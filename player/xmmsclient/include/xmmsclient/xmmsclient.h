@@ -1,0 +1,160 @@
+/* Our XMMS2 client library: C-style calls that talk to xmms2d (IPC protocol 24).
+ *
+ * Usage:
+ *   xmmsc_connection_t *c = xmmsc_init("xmms2-cli");        // null for a bad client name
+ *   if (!xmmsc_connect(c, NULL))                             // NULL: $XMMS_PATH or the default socket
+ *     printf("%s", xmmsc_get_last_error(c));                 // e.g. "xmms2d is not running."
+ *   xmmsc_result_t *r = xmmsc_playback_status(c);            // request sent at once
+ *   xmmsc_result_wait(r);                                    // blocks until its reply
+ *   uint32_t status;
+ *   if (xmmsc_result_iserror(r)) puts(xmmsc_result_get_error(r));
+ *   else if (xmmsc_result_get_uint(r, &status)) ...
+ *   xmmsc_result_unref(r);                                   // also fine without waiting:
+ *   xmmsc_result_unref(xmmsc_playback_stop(c));              // its reply is read and dropped later
+ *   xmmsc_unref(c);
+ *
+ * Ownership: xmmsc_init's handle is released with xmmsc_unref, every result with
+ * xmmsc_result_unref (each exactly once). A result keeps the connection's innards
+ * alive, so results may be released after the connection. Strings returned by
+ * result getters and by xmmsc_result_decode_url stay valid until the result is
+ * released; the last-error text until the next call on the connection.
+ *
+ * Failures are values: request calls never return null (a request on a dead or
+ * unconnected connection gives a result that already holds an error, e.g.
+ * "Disconnected"); getters return 0 and leave their output alone when the result
+ * holds no such value; every call accepts null handles and then fails.
+ *
+ * Threads: a connection may be shared; each call takes the connection's lock, and
+ * replies are matched to results by cookie whichever thread reads them. No call
+ * raises SIGPIPE, and a closed daemon makes every wait return.
+ */
+#ifndef XMMSCLIENT_XMMSCLIENT_H
+#define XMMSCLIENT_XMMSCLIENT_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct xmmsc_connection_St xmmsc_connection_t;
+typedef struct xmmsc_result_St xmmsc_result_t;
+
+/* Daemon playback status values (xmmsc_playback_status). */
+typedef enum {
+  XMMS_PLAYBACK_STATUS_STOP = 0,
+  XMMS_PLAYBACK_STATUS_PLAY = 1,
+  XMMS_PLAYBACK_STATUS_PAUSE = 2
+} xmms_playback_status_t;
+
+/* ---- connection ---- */
+
+/* A new, unconnected handle. Null when clientname is null, empty or holds other
+ * than ASCII letters, digits, '_' and '-'. */
+xmmsc_connection_t *xmmsc_init(const char *clientname);
+
+/* Connects and says hello. ipcpath: "unix:///path", "/path", "tcp://host:port",
+ * "tcp://[v6addr]:port"; null means $XMMS_PATH, else unix:///tmp/xmms-ipc-<login>.
+ * Returns 1 on success, 0 on failure with the reason in xmmsc_get_last_error
+ * ("xmms2d is not running.", the daemon's hello error, "Disconnected", or null when
+ * no default path can be formed). */
+int xmmsc_connect(xmmsc_connection_t *c, const char *ipcpath);
+
+/* Closes the connection and releases the handle. */
+void xmmsc_unref(xmmsc_connection_t *c);
+
+/* The last connection-level error text, or null when there is none. */
+const char *xmmsc_get_last_error(xmmsc_connection_t *c);
+
+/* ---- results ---- */
+
+/* Blocks until the result's reply has arrived or the connection has failed. */
+void xmmsc_result_wait(xmmsc_result_t *res);
+
+/* Releases the result; a reply still to come is read and dropped on arrival. */
+void xmmsc_result_unref(xmmsc_result_t *res);
+
+/* 1 when the result holds an error (the daemon's error reply, or a local failure
+ * such as "Disconnected"), else 0. */
+int xmmsc_result_iserror(xmmsc_result_t *res);
+
+/* The error text, or null when the result holds no error. */
+const char *xmmsc_result_get_error(xmmsc_result_t *res);
+
+/* Scalar getters. They read the result's value, or in a list result the current
+ * element. Return 1 and store the value on success; 0 when the value is missing,
+ * of another type, or out of the target's range. */
+int xmmsc_result_get_uint(xmmsc_result_t *res, uint32_t *r);
+int xmmsc_result_get_int(xmmsc_result_t *res, int32_t *r);
+int xmmsc_result_get_string(xmmsc_result_t *res, const char **r);
+
+/* Dictionary lookups on a dict result (or the current list element). When the
+ * key's value is itself a dict of sources (a media library property dict), one
+ * value is chosen by source preference: "server", "client/<any>",
+ * "plugin/playlist", "plugin/segment", "plugin/nibbler", "plugin/id3v2",
+ * "plugin/<any>", then any source (ignoring case; ties go to the first on the
+ * wire). The chosen value must have the asked type, else the lookup fails. */
+int xmmsc_result_get_dict_entry_uint(xmmsc_result_t *res, const char *key, uint32_t *r);
+int xmmsc_result_get_dict_entry_int(xmmsc_result_t *res, const char *key, int32_t *r);
+int xmmsc_result_get_dict_entry_string(xmmsc_result_t *res, const char *key, const char **r);
+
+/* List iteration: a list result starts at its first element. list_valid is 1
+ * while the cursor is on an element (0 for non-list and error results);
+ * list_next moves on and returns 1 while the cursor was on an element. */
+int xmmsc_result_list_valid(xmmsc_result_t *res);
+int xmmsc_result_list_next(xmmsc_result_t *res);
+
+/* Decodes an encoded URL ("+" is a blank, "%xx" a byte). The text is owned by res
+ * and valid until it is released; null when the string is malformed (a '%'
+ * without two hex digits) or res or string is null. */
+const char *xmmsc_result_decode_url(xmmsc_result_t *res, const char *string);
+
+/* ---- playback ---- */
+
+xmmsc_result_t *xmmsc_playback_start(xmmsc_connection_t *c);
+xmmsc_result_t *xmmsc_playback_stop(xmmsc_connection_t *c);
+xmmsc_result_t *xmmsc_playback_pause(xmmsc_connection_t *c);
+/* Restarts decoding from the playlist's current position (after set_next_rel: next/prev). */
+xmmsc_result_t *xmmsc_playback_tickle(xmmsc_connection_t *c);
+/* Reply: the play time in milliseconds. */
+xmmsc_result_t *xmmsc_playback_playtime(xmmsc_connection_t *c);
+/* Seeks to an absolute position in milliseconds. */
+xmmsc_result_t *xmmsc_playback_seek_ms(xmmsc_connection_t *c, uint32_t milliseconds);
+/* Reply: an xmms_playback_status_t. */
+xmmsc_result_t *xmmsc_playback_status(xmmsc_connection_t *c);
+/* Reply: the current media library id, 0 before anything has played. */
+xmmsc_result_t *xmmsc_playback_current_id(xmmsc_connection_t *c);
+xmmsc_result_t *xmmsc_playback_volume_set(xmmsc_connection_t *c, const char *channel, uint32_t volume);
+/* Reply: a dict from channel name to volume 0..100. */
+xmmsc_result_t *xmmsc_playback_volume_get(xmmsc_connection_t *c);
+
+/* ---- playlist (a null playlist name means the active playlist) ---- */
+
+/* Moves the active playlist's position by pos; reply: the id found there. */
+xmmsc_result_t *xmmsc_playlist_set_next_rel(xmmsc_connection_t *c, int32_t pos);
+/* Reply: the active playlist's name. */
+xmmsc_result_t *xmmsc_playlist_current_active(xmmsc_connection_t *c);
+/* Reply: a list of media library ids. */
+xmmsc_result_t *xmmsc_playlist_list_entries(xmmsc_connection_t *c, const char *playlist);
+/* Adds a directory tree; url is a plain URL such as "file:///home/me/My Music",
+ * encoded here before it is sent. */
+xmmsc_result_t *xmmsc_playlist_radd(xmmsc_connection_t *c, const char *playlist, const char *url);
+xmmsc_result_t *xmmsc_playlist_clear(xmmsc_connection_t *c, const char *playlist);
+
+/* ---- media library ---- */
+
+/* Reply: a property dict, key -> source -> value; read it with the dict-entry getters. */
+xmmsc_result_t *xmmsc_medialib_get_info(xmmsc_connection_t *c, uint32_t id);
+
+/* ---- utilities ---- */
+
+/* Writes the user's XMMS2 configuration directory ($XDG_CONFIG_HOME/xmms2, else
+ * <home>/.config/xmms2) into buf, cut to len bytes including the terminator.
+ * Returns buf, or null when no directory can be determined or buf/len are unusable. */
+const char *xmmsc_userconfdir_get(char *buf, int len);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* XMMSCLIENT_XMMSCLIENT_H */
