@@ -1,0 +1,36 @@
+// Command line of xmms2d-standin.
+//
+//   xmms2d-standin [-i URL | --ipc-socket URL]... [--library FILE] [--log FILE]
+//                  [--volume-channels NAME[=VOLUME],...] [--no-volume] [--repeat-all]
+//                  [--log-frames] [--delay REQUEST=MS]... [--hang-up REQUEST]...
+//
+// -i / --ipc-socket take the daemon's IPC URLs (unix:///path, tcp://127.0.0.1:9667;
+// several separated by ";"); the default is unix:///tmp/xmms-ipc-<login>. Long options
+// also take their value after "=".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/xmms2d-standin/state.h"
+
+struct Options {
+  std::vector<std::string> ipcUrls;
+  std::string libraryPath;  // empty: an empty media library and playlist "Default"
+  std::string logPath;      // empty: no request log
+  bool logFrames = false;   // also log every frame in hex
+  Settings settings;        // volume channels, repeat-all
+  std::map<std::string, int64_t> delays;  // request name -> milliseconds before its reply
+  std::set<std::string> hangUps;          // request names answered by closing the connection
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// Fills `options`; on Error, `error` holds a one-line reason.
+ParseResult parseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// The --help text.
+extern const char* const kUsage;

@@ -1,0 +1,62 @@
+// The request layer of the stand-in daemon: one Session per client connection checks
+// each request as strictly as a test daemon should, runs it on the shared DaemonState
+// and says what to send back.
+//
+//   Session session(state, connectionId);
+//   Outcome outcome = session.handle(frame);   // a whole frame from the socket
+//   log(outcome.logLine); if (outcome.kind == Outcome::Fault) { log + close } else reply
+//
+// Three kinds of outcome:
+// - Reply and Error: what the real daemon answers, including its error texts for a wrong
+//   argument count or type ("Wrong number of arguments to seek_ms", "Error parsing arg 0
+//   in volume_set") and for bad ids, positions and names.
+// - Fault: the client did something the real daemon would not answer at all (undecodable
+//   payload, unknown command) or would silently misread (a string without its
+//   terminating zero, an integer beyond 32 bits, an unencoded URL, a cookie out of
+//   sequence, a request before hello). The connection is to be closed without a reply,
+//   so the client's test fails at once instead of hanging or passing by luck.
+//
+// Log lines name the request and its arguments, strings bare and integers in decimal:
+//   hello 24 xmms2-cli          playback_start        playback_stop       playback_pause
+//   playback_tickle             playback_playtime     seek_ms 150000 2    playback_status
+//   playback_current_id         volume_set left 85    volume_get          set_next_rel -1
+//   set_next 0                  current_active        list_entries _active
+//   current_pos _active         radd _active file:///music    add_url _active file:///a.mp3
+//   playlist_clear _active      get_info 42
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "player/xmmsclient/ipc_message.h"
+#include "tools/xmms2d-standin/state.h"
+
+struct Outcome {
+  enum Kind { Reply, Error, Fault };
+  Kind kind = Reply;
+  xmmsipc::Value value;  // Reply: the result; Error: the error value
+  std::string fault;     // Fault: what the client did wrong
+  std::string logLine;   // the request as the log shows it; empty when it was not recognised
+};
+
+// True for a request name as it appears in the log ("seek_ms", "radd", ...).
+bool isRequestName(const std::string& name);
+
+class Session {
+ public:
+  Session(DaemonState& state, int64_t connectionId) : state_(state), connectionId_(connectionId) {}
+
+  Outcome handle(const xmmsipc::Frame& frame);
+
+  struct Command;  // one row of the command table (requests.cpp)
+
+ private:
+  using Args = std::vector<xmmsipc::Value>;
+
+  Outcome run(const Command& command, const Args& args);
+
+  DaemonState& state_;
+  int64_t connectionId_;
+  uint32_t nextCookie_ = 0;
+  bool greeted_ = false;
+};

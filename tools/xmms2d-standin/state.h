@@ -1,0 +1,132 @@
+// The stand-in daemon's state, as far as a remote control can see it: the media
+// library, the playlists, playback with its clock, and the output's volume channels.
+//
+// No sockets and no wire values here: the request layer (requests.h) checks a
+// request's arguments, calls one operation below and turns its result into a reply.
+// Operations that can fail return the daemon's error text, or an empty string on
+// success. Time is read from the steady clock whenever a query needs it, so the
+// play time advances while playing and a track that reaches its end hands over to
+// the next playlist entry, as the real daemon's decoder would.
+//
+//   DaemonState state(settings);
+//   int32_t id = state.addMedia({Property::makeText("title", "plugin/id3v2", "Hey")});
+//   state.addPlaylist("Default", {id});
+//   state.start();
+//   int64_t ms = state.playtime();
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One value of a media library property, as one source reported it.
+struct Property {
+  std::string key;     // "title", "duration", ...
+  std::string source;  // "server", "plugin/id3v2", "client/<name>", ...
+  bool isNumber = false;
+  int64_t number = 0;
+  std::string text;
+
+  static Property makeText(std::string key, std::string source, std::string text);
+  static Property makeNumber(std::string key, std::string source, int64_t number);
+};
+
+struct MediaEntry {
+  int32_t id = 0;
+  std::vector<Property> properties;  // in the order they were defined
+
+  // The first property of `key` holding a number (text), or null.
+  const Property* findNumber(const std::string& key) const;
+  const Property* findText(const std::string& key) const;
+};
+
+struct Playlist {
+  std::string name;
+  std::vector<int32_t> ids;
+  int64_t position = -1;  // -1: no current entry
+};
+
+struct VolumeChannel {
+  std::string name;
+  int64_t volume = 0;
+};
+
+struct Settings {
+  // Empty together with hasVolume false: an output without volume control.
+  std::vector<VolumeChannel> channels;
+  bool hasVolume = true;
+  // The daemon's repeat-all setting: relative jumps and track ends wrap around.
+  bool repeatAll = false;
+};
+
+class DaemonState {
+ public:
+  enum Status : int64_t { Stopped = 0, Playing = 1, Paused = 2 };
+
+  explicit DaemonState(Settings settings);
+
+  // Building the initial state (library file). addMedia takes the next free id
+  // unless `id` is given; a taken id or an id below 1 gives 0.
+  int32_t addMedia(std::vector<Property> properties, int32_t id = 0);
+  // The first playlist added becomes the active one. False when the name is taken.
+  bool addPlaylist(const std::string& name, std::vector<int32_t> ids);
+
+  // Playback.
+  Status status();
+  void start();
+  void stop();
+  void pause();
+  void tickle();
+  int64_t playtime();
+  void seek(int64_t offset, int64_t whence);
+  int32_t currentId();
+  std::string setVolume(const std::string& channel, int64_t volume);
+  std::string getVolume(std::vector<VolumeChannel>& out) const;
+
+  // Playlists; `name` may be "_active".
+  std::string setNextRel(int64_t offset, int32_t& id);
+  std::string setNext(int64_t position, int32_t& id);
+  std::string currentActive(std::string& name) const;
+  std::string listEntries(const std::string& name, std::vector<int32_t>& ids) const;
+  std::string currentPos(const std::string& name, std::string& realName, int64_t& position) const;
+  std::string clear(const std::string& name);
+  // `url` in encoded form with a scheme; the entry is created (or found by url) first,
+  // as the daemon does, even when the playlist name then turns out unknown.
+  std::string addUrl(const std::string& name, const std::string& url);
+  // `url` in encoded form; walks a local directory tree (file:// only).
+  std::string radd(const std::string& name, const std::string& url);
+
+  // Media library; null for an unknown id.
+  const MediaEntry* media(int64_t id) const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  Playlist* findPlaylist(const std::string& name);
+  const Playlist* findPlaylist(const std::string& name) const;
+  Playlist* active() { return findPlaylist("_active"); }
+  int32_t mediaForUrl(const std::string& url);
+  std::string moveTo(int64_t position, int32_t& id);
+
+  // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
+  int64_t elapsedMs() const;
+  void startTrack(int32_t id, Clock::time_point at);
+  // Moves on past tracks whose end the clock has passed.
+  void advance();
+  bool nextEntry(int32_t& id);
+
+  Settings settings_;
+  std::vector<MediaEntry> media_;  // in id order
+  std::vector<Playlist> playlists_;
+  size_t activeIndex_ = 0;
+
+  Status status_ = Stopped;
+  int32_t currentId_ = 0;
+  int64_t anchorMs_ = 0;
+  Clock::time_point anchor_;
+  // set_next moved the position: the next track is the one there, not the one after.
+  bool jumped_ = false;
+  // tickle while paused: the track at the current position starts on resume.
+  bool tickled_ = false;
+};
