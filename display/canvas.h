@@ -9,6 +9,8 @@
 
 #include <pthread.h>
 
+class PngImage;
+
 // Guards the copy of the back buffer to the device and the closing of the
 // device, so that a frame is always written whole.
 extern pthread_mutex_t mutex1;
@@ -32,6 +34,17 @@ public:
                   unsigned char red, unsigned char green, unsigned char blue);
     void setPixelWhite(unsigned short x, unsigned short y);
 
+    // Whole-sheet blit: the sheet's top-left pixel goes to (x, y).
+    void drawImage(PngImage* image, unsigned short x, unsigned short y,
+                   unsigned char red, unsigned char green, unsigned char blue);
+    // Region blit: the width x height rectangle at sheet pixel (srcX, srcY)
+    // goes to (dstX, dstY). Both blits clip to the screen and to the sheet;
+    // the colour is the background that four-channel pixels blend against.
+    void drawImage(PngImage* image, unsigned short srcX, unsigned short srcY,
+                   unsigned short width, unsigned short height,
+                   unsigned short dstX, unsigned short dstY,
+                   unsigned char red, unsigned char green, unsigned char blue);
+
     void paint();
 
     int getWidth() const { return WIDTH; }
@@ -50,7 +63,17 @@ public:
         dst[2] = static_cast<unsigned char>(red >> 6);
     }
 
+    // Converts `count` source pixels to packed pixels at dst: R, G, B when
+    // `channels` is 3, otherwise R, G, B, A blended against the background.
+    static void convertRow(unsigned char* dst, const unsigned char* src, int count, int channels,
+                           unsigned char bgRed, unsigned char bgGreen, unsigned char bgBlue);
+
 private:
+    void blit(PngImage* image, unsigned char* pixels, unsigned int srcX, unsigned int srcY,
+              unsigned int columns, unsigned int rows, unsigned int dstX, unsigned int dstY,
+              unsigned char red, unsigned char green, unsigned char blue);
+
+
     int fd;
     unsigned char buffer[BUFFER_SIZE];
 };

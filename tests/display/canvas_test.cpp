@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "tests/display/canvastest.h"
 #include "tests/display/fbfile.h"
 
 namespace {
@@ -26,18 +27,10 @@ const PackCase packCases[] = {
     {0x12, 0x34, 0x56, {0x55, 0x43, 0x00}},
 };
 
-std::unique_ptr<Canvas> makeCanvas()
-{
-    testing::internal::CaptureStdout();
-    auto canvas = std::make_unique<Canvas>();
-    testing::internal::GetCapturedStdout();
-    return canvas;
-}
-
 TEST(Canvas, SetPixelPacksEighteenBits)
 {
     FramebufferFile fb;
-    auto canvas = makeCanvas();
+    auto canvas = quietCanvas();
     for (const PackCase& c : packCases) {
         canvas->setPixel(5, 7, c.r, c.g, c.b);
         const unsigned char* p = canvas->getBuffer() + 7 * 720 + 5 * 3;
@@ -50,7 +43,7 @@ TEST(Canvas, SetPixelPacksEighteenBits)
 TEST(Canvas, ClearUsesTheSamePacking)
 {
     FramebufferFile fb;
-    auto canvas = makeCanvas();
+    auto canvas = quietCanvas();
     canvas->clear(8, 4, 252);
     const unsigned char* buf = canvas->getBuffer();
     for (int i = 0; i < Canvas::BUFFER_SIZE; i += 3) {
@@ -63,7 +56,7 @@ TEST(Canvas, ClearUsesTheSamePacking)
 TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing)
 {
     FramebufferFile fb;
-    auto canvas = makeCanvas();
+    auto canvas = quietCanvas();
     const unsigned short outside[][2] = {{240, 0}, {0, 320}, {65535, 65535}, {240, 319}};
     for (const auto& xy : outside) {
         canvas->setPixel(xy[0], xy[1], 255, 255, 255);
@@ -119,7 +112,7 @@ TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero)
     // A device larger than a frame: bytes past the frame must stay untouched,
     // and repeated paints must not move on past the first frame.
     FramebufferFile fb(Canvas::BUFFER_SIZE + 100, '\x55');
-    auto canvas = makeCanvas();
+    auto canvas = quietCanvas();
     canvas->paint();
     std::vector<unsigned char> data = fb.contents();
     ASSERT_EQ(data.size(), size_t(Canvas::BUFFER_SIZE + 100));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 TempDir::TempDir()
 {
@@ -56,4 +57,20 @@ bool writePng(const std::string& path, const PngSpec& spec)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return fclose(fp) == 0;
+}
+
+bool corruptImageData(const std::string& path)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t idat = bytes.find("IDAT");
+    if (idat == std::string::npos || idat + 14 > bytes.size())
+        return false;
+    for (size_t i = idat + 6; i < idat + 14; ++i)
+        bytes[i] = '\xFF';
+    std::ofstream(path, std::ios::binary) << bytes;
+    return true;
 }

@@ -39,4 +39,8 @@ struct PngSpec {
 // Writes `spec` to `path`; returns false when libpng refused it.
 bool writePng(const std::string& path, const PngSpec& spec);
 
+// Overwrites the start of the compressed data in the file's first IDAT chunk,
+// so the header still reads but decoding fails. False if there is no IDAT.
+bool corruptImageData(const std::string& path);
+
 #endif

@@ -203,20 +203,7 @@ TEST(PngImageDecode, CorruptImageDataGivesNullForGood)
     TempDir dir;
     PngSpec spec = makeSpec(16, 16, 8, PNG_COLOR_TYPE_RGB, std::vector<Bytes>(16, Bytes(48, 0x33)));
     ASSERT_TRUE(writePng(dir.file("a.png"), spec));
-    // Damage the compressed data inside the IDAT chunk but keep the header.
-    std::string bytes;
-    {
-        FILE* fp = fopen(dir.file("a.png").c_str(), "rb");
-        char buf[4096];
-        size_t n = fread(buf, 1, sizeof buf, fp);
-        fclose(fp);
-        bytes.assign(buf, n);
-    }
-    size_t idat = bytes.find("IDAT");
-    ASSERT_NE(idat, std::string::npos);
-    for (size_t i = idat + 6; i < idat + 14; ++i)
-        bytes[i] = '\xFF';
-    dir.write("a.png", bytes);
+    ASSERT_TRUE(corruptImageData(dir.file("a.png")));
 
     PngImage image;
     ASSERT_EQ(image.init(dir.file("a.png").c_str()), 0);
