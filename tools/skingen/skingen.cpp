@@ -1,0 +1,425 @@
+// skingen: draws the default skin, a dark theme with a mint LCD, and writes
+// its eleven PNG sheets and PLEDIT.TXT into a directory.
+//
+//   skingen OUTDIR        (the committed skin lives in res/winamp)
+//
+// Build target `skingen_update` regenerates res/winamp in the source tree.
+// Sheet sizes and sprite rectangles come from sprites.h; the pixel art of
+// fonts and icons from glyphs.cpp; colours and shapes from this file.
+// Sprites are copied opaque onto the main window, so every sprite paints its
+// background exactly as MAIN has it at the sprite's screen position: the
+// body gradient (bodyAt) outside the LCD, the flat LCD colour inside it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tools/skingen/glyphs.h"
+#include "tools/skingen/image.h"
+#include "tools/skingen/sprites.h"
+
+using namespace skingen;
+
+namespace {
+
+// Palette.
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kBodyTop{54, 60, 70};
+constexpr Rgb kBodyBottom{30, 33, 39};
+constexpr Rgb kEdgeLight{92, 100, 114};
+constexpr Rgb kEdgeDark{10, 12, 15};
+constexpr Rgb kLcd{6, 12, 14};
+constexpr Rgb kLcdGhost{12, 28, 26};  // unlit segments
+constexpr Rgb kLcdRule{18, 40, 37};
+constexpr Rgb kLcdLabel{48, 124, 108};
+constexpr Rgb kLcdInk{104, 240, 204};
+constexpr Rgb kMintDark{30, 110, 92};
+constexpr Rgb kFaceTop{84, 92, 104};
+constexpr Rgb kFaceBottom{52, 57, 66};
+constexpr Rgb kFaceLight{124, 134, 148};
+constexpr Rgb kFaceDark{16, 18, 22};
+constexpr Rgb kHeldTop{28, 31, 37};
+constexpr Rgb kHeldBottom{44, 49, 57};
+constexpr Rgb kIcon{216, 224, 234};
+constexpr Rgb kCaption{150, 160, 174};
+constexpr Rgb kGroove{10, 13, 16};
+constexpr Rgb kLedOff{40, 48, 54};
+
+// Screen rows of the window's parts (the sheets' screen positions are the
+// layout of skin/geometry.h).
+constexpr int kScreenWidth = 240;
+constexpr int kTitleHeight = 15;
+constexpr int kWindowHeight = 116;
+constexpr int kLcdTop = 19;
+constexpr int kLcdBottom = 55;  // last LCD row
+constexpr int kSeekTop = 72;
+constexpr int kVolumeTop = 59;
+constexpr int kTransportTop = 88;
+constexpr int kShuffleRepeatTop = 89;
+constexpr int kEqplTop = 59;
+
+// Body colour of the window at a screen row below the title bar.
+Rgb bodyAt(int screenY) {
+  return mix(kBodyTop, kBodyBottom, double(screenY - kTitleHeight) / (kWindowHeight - 1 - kTitleHeight));
+}
+
+// Fills `r` with the body as it lies at screen row `screenY` for r's top row.
+void paintBody(Image& img, Rect r, int screenY) {
+  for (int i = 0; i < r.h; ++i) img.fill({r.x, r.y + i, r.w, 1}, bodyAt(screenY + i));
+}
+
+// Rounds a one-pixel corner off each corner of `r`, showing the body behind.
+void roundCorners(Image& img, Rect r, int screenY) {
+  Rgb top = bodyAt(screenY), bottom = bodyAt(screenY + r.h - 1);
+  img.set(r.x, r.y, top);
+  img.set(r.x + r.w - 1, r.y, top);
+  img.set(r.x, r.y + r.h - 1, bottom);
+  img.set(r.x + r.w - 1, r.y + r.h - 1, bottom);
+}
+
+// A push button: raised when released, sunken and darker when held.
+void button(Image& img, Rect r, bool held, int screenY) {
+  if (held) {
+    img.verticalGradient(r, kHeldTop, kHeldBottom);
+    img.bevel(r, kFaceDark, kFaceBottom);
+  } else {
+    img.verticalGradient(r, kFaceTop, kFaceBottom);
+    img.bevel(r, kFaceLight, kFaceDark);
+  }
+  roundCorners(img, r, screenY);
+}
+
+// A 3 x 3 indicator lamp.
+void led(Image& img, int x, int y, bool lit) {
+  img.fill({x, y, 3, 3}, lit ? kMintDark : kFaceDark);
+  img.set(x + 1, y + 1, lit ? kLcdInk : kLedOff);
+  if (lit) {
+    img.set(x + 1, y, kLcdInk);
+    img.set(x, y + 1, kLcdInk);
+  }
+}
+
+// Triangles of the transport icons; `half` rows above and below `yc`.
+void triangleRight(Image& img, int baseX, int yc, int half, Rgb c) {
+  for (int k = -half; k <= half; ++k) img.fill({baseX, yc + k, half + 1 - std::abs(k), 1}, c);
+}
+void triangleLeft(Image& img, int tipX, int yc, int half, Rgb c) {
+  for (int k = -half; k <= half; ++k) img.fill({tipX + std::abs(k), yc + k, half + 1 - std::abs(k), 1}, c);
+}
+void triangleUp(Image& img, int xc, int tipY, int half, Rgb c) {
+  for (int k = 0; k <= half; ++k) img.fill({xc - k, tipY + k, 2 * k + 1, 1}, c);
+}
+
+// The title bar as the screen shows it, screen column 0 at sheet column x0.
+void paintTitleBar(Image& img, int x0) {
+  img.verticalGradient({0, 0, img.width(), kTitleHeight - 1}, {66, 74, 86}, {36, 40, 48});
+  img.fill({0, 0, img.width(), 1}, kEdgeLight);
+  img.fill({0, kTitleHeight - 1, img.width(), 1}, kEdgeDark);
+
+  led(img, x0 + 6, 6, true);
+  const std::string name = "BRELKO";
+  int nameX = x0 + (kScreenWidth - labelWidth(name)) / 2;
+  drawLabel(img, name, nameX, 5, kIcon);
+  // Engraved ridges either side of the name.
+  for (int y : {5, 8}) {
+    img.fill({x0 + 16, y, nameX - 6 - (x0 + 16), 1}, kEdgeDark);
+    img.fill({x0 + 16, y + 1, nameX - 6 - (x0 + 16), 1}, {80, 88, 100});
+    int right = nameX + labelWidth(name) + 6;
+    img.fill({right, y, x0 + 216 - right, 1}, kEdgeDark);
+    img.fill({right, y + 1, x0 + 216 - right, 1}, {80, 88, 100});
+  }
+  // Close button in the close corner (screen x 223.., y ..12).
+  Rect close{x0 + 225, 2, 11, 11};
+  img.verticalGradient(close, kFaceTop, kFaceBottom);
+  img.bevel(close, kFaceLight, kFaceDark);
+  for (int i = 0; i < 5; ++i) {
+    img.set(close.x + 3 + i, close.y + 3 + i, kIcon);
+    img.set(close.x + 7 - i, close.y + 3 + i, kIcon);
+  }
+}
+
+Image mainSheet(const Sheet& s) {
+  Image img(s.width, s.height, kBlack);
+  paintTitleBar(img, 0);
+  paintBody(img, {0, kTitleHeight, s.width, kWindowHeight - kTitleHeight}, kTitleHeight);
+
+  // The LCD band across the window, sunk into the body.
+  img.fill({0, kLcdTop - 1, s.width, 1}, kEdgeDark);
+  img.fill({0, kLcdTop, s.width, kLcdBottom - kLcdTop + 1}, kLcd);
+  img.fill({0, kLcdBottom + 1, s.width, 1}, kEdgeLight);
+  img.fill({97, 22, 1, 31}, kLcdRule);   // between time and song information
+  img.fill({99, 37, 141, 1}, kLcdRule);  // between title and stream details
+
+  // Colon of the time display, between the minute and second digits.
+  for (int y : {29, 34}) img.fill({66, y, 2, 2}, kLcdInk);
+  drawLabel(img, "MIN", 46, 44, kLcdLabel);
+  drawLabel(img, "SEC", 77, 44, kLcdLabel);
+  drawLabel(img, "KBPS", 122, 43, kLcdLabel);
+  drawLabel(img, "KHZ", 163, 43, kLcdLabel);
+
+  drawLabel(img, "VOL", 55, 62, kCaption);
+
+  // Lower edge: a thin mint rule closes the window above the empty screen.
+  img.fill({0, kWindowHeight - 1, s.width, 1}, mix(kBodyBottom, kLcdInk, 0.35));
+  img.set(0, kWindowHeight - 1, kBlack);
+  img.set(kScreenWidth - 1, kWindowHeight - 1, kBlack);
+  return img;
+}
+
+Image textSheet(const Sheet& s) {
+  Image img(s.width, s.height, kLcd);
+  for (const TextCell& cell : kTextCells) drawBitmap(img, textGlyph(cell.c), cell.x, cell.y, kLcdInk);
+  return img;
+}
+
+// One seven-segment cell: segments in `lit` bright, the others as a ghost.
+void segmentCell(Image& img, int x, const std::string& lit, const std::string& ghost) {
+  const Bitmap& map = segmentMap();
+  for (int row = 0; row < int(map.size()); ++row)
+    for (int col = 0; col < int(map[row].size()); ++col) {
+      char seg = map[row][col];
+      if (seg == '.') continue;
+      if (lit.find(seg) != std::string::npos)
+        img.set(x + col, row, kLcdInk);
+      else if (ghost.find(seg) != std::string::npos)
+        img.set(x + col, row, kLcdGhost);
+    }
+}
+
+Image numsSheet(const Sheet& s) {
+  Image img(s.width, s.height, kLcd);
+  for (int d = 0; d < 10; ++d) segmentCell(img, 9 * d, digitSegments(d), "abcdefg");
+  segmentCell(img, 90, "", "g");   // blank sign: only the minus segment's ghost
+  segmentCell(img, 99, "g", "");   // minus sign
+  return img;
+}
+
+Image playPausSheet(const Sheet& s) {
+  Image img(s.width, s.height, kLcd);
+  triangleRight(img, 2, 4, 4, kLcdInk);  // playing
+  img.fill({9 + 2, 1, 2, 7}, kLcdInk);   // paused
+  img.fill({9 + 5, 1, 2, 7}, kLcdInk);
+  img.fill({18 + 1, 1, 7, 7}, kLcdInk);  // stopped
+  return img;
+}
+
+Image monoSterSheet(const Sheet& s) {
+  Image img(s.width, s.height, kLcd);
+  int half = s.width / 2;
+  for (int row = 0; row < 2; ++row) {
+    Rgb ink = row == 0 ? kLcdInk : kLcdGhost;
+    int y = 12 * row + 2;  // caption on the line of the bit-rate digits
+    drawLabel(img, "STEREO", (half - labelWidth("STEREO")) / 2, y, ink);
+    drawLabel(img, "MONO", half + (half - labelWidth("MONO")) / 2, y, ink);
+  }
+  return img;
+}
+
+// Icon of transport button b (0 previous .. 4 next) in a 22 x 18 button at x.
+void transportIcon(Image& img, int b, int x, int y, Rgb c) {
+  const int yc = y + 8;
+  switch (b) {
+    case 0:
+      img.fill({x + 5, yc - 4, 2, 9}, c);
+      triangleLeft(img, x + 8, yc, 4, c);
+      triangleLeft(img, x + 12, yc, 4, c);
+      break;
+    case 1:
+      triangleRight(img, x + 8, yc, 4, c);
+      break;
+    case 2:
+      img.fill({x + 8, yc - 4, 2, 9}, c);
+      img.fill({x + 12, yc - 4, 2, 9}, c);
+      break;
+    case 3:
+      img.fill({x + 7, yc - 3, 7, 7}, c);
+      break;
+    case 4:
+      triangleRight(img, x + 5, yc, 4, c);
+      triangleRight(img, x + 9, yc, 4, c);
+      img.fill({x + 15, yc - 4, 2, 9}, c);
+      break;
+  }
+}
+
+Image cButtonsSheet(const Sheet& s) {
+  Image img(s.width, s.height, kBlack);
+  paintBody(img, {0, 0, s.width, 18}, kTransportTop);
+  paintBody(img, {0, 18, s.width, 18}, kTransportTop);
+  for (int b = 0; b < 5; ++b) {
+    for (int held = 0; held < 2; ++held) {
+      Rect r{23 * b, 18 * held, 22, 18};
+      button(img, r, held, kTransportTop);
+      // A held icon turns mint and sinks by a pixel with its button.
+      transportIcon(img, b, r.x + held, r.y + held, held ? kLcdInk : kIcon);
+    }
+  }
+  for (int held = 0; held < 2; ++held) {
+    Rect r{114, 16 * held, 22, 16};
+    button(img, r, held, kTransportTop);
+    Rgb c = held ? kLcdInk : kIcon;
+    triangleUp(img, r.x + 10 + held, r.y + 4 + held, 4, c);
+    img.fill({r.x + 6 + held, r.y + 10 + held, 9, 2}, c);
+  }
+  return img;
+}
+
+// A thumb: a raised knob with grip lines; the held one glows mint.
+void thumb(Image& img, Rect r, bool held, int screenY) {
+  if (held) {
+    img.verticalGradient(r, kLcdInk, kMintDark);
+    img.bevel(r, {180, 255, 236}, {14, 60, 50});
+  } else {
+    img.verticalGradient(r, {150, 160, 174}, {88, 96, 110});
+    img.bevel(r, {200, 208, 220}, kFaceDark);
+  }
+  roundCorners(img, r, screenY);
+  int mid = r.x + r.w / 2;
+  for (int dx : {-3, 0, 3}) {
+    if (r.w < 20 && dx != 0 && std::abs(dx) == 3) continue;  // narrow thumbs: one grip
+    img.fill({mid + dx - 1, r.y + 3, 1, r.h - 6}, held ? Rgb{14, 60, 50} : Rgb{60, 66, 76});
+    img.fill({mid + dx, r.y + 3, 1, r.h - 6}, held ? Rgb{180, 255, 236} : Rgb{190, 198, 210});
+  }
+}
+
+Image posBarSheet(const Sheet& s) {
+  Image img(s.width, s.height, kBlack);
+  paintBody(img, {0, 0, s.width, s.height}, kSeekTop);
+  Rect groove{1, 3, 210, 4};
+  img.fill(groove, kGroove);
+  img.bevel(groove, kEdgeDark, kEdgeLight);
+  thumb(img, {212, 0, 30, 10}, false, kSeekTop);
+  thumb(img, {242, 0, 30, 10}, true, kSeekTop);
+  return img;
+}
+
+Image volumeSheet(const Sheet& s) {
+  Image img(s.width, s.height, kBlack);
+  paintBody(img, {0, 0, s.width, s.height}, kVolumeTop);
+  // Strip i shows a ramp filled up to the thumb's centre at that level
+  // (thumb left edge 2 i, centre 2 i + 7), so the fill grows with each strip.
+  for (int i = 0; i < 28; ++i) {
+    int top = 15 * i + 2;
+    paintBody(img, {0, top, s.width, 10}, kVolumeTop);
+    int fillEnd = 2 * i + 7;
+    for (int x = 2; x <= 65; ++x) {
+      int h = 2 + (x - 2) * 6 / 63;
+      Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, (x - 2) / 63.0) : kGroove;
+      img.fill({x, top + 9 - h, 1, h}, c);
+    }
+  }
+  thumb(img, {0, 422, 14, 10}, false, kVolumeTop);
+  thumb(img, {14, 422, 14, 10}, true, kVolumeTop);
+  return img;
+}
+
+// Shuffle and repeat rows: 1 off, 16 off and held, 31 on, 46 on and held.
+Image shufRepSheet(const Sheet& s) {
+  Image img(s.width, s.height, kBlack);
+  paintBody(img, {0, 0, s.width, 61}, kShuffleRepeatTop - 1);
+  for (int row = 0; row < 4; ++row) {
+    bool on = row >= 2, held = row % 2 == 1;
+    int y = 1 + 15 * row;
+    paintBody(img, {0, y, s.width, 13}, kShuffleRepeatTop);
+    Rgb ink = on ? kIcon : kCaption;
+    Rect rep{1, y, 27, 13};
+    button(img, rep, held, kShuffleRepeatTop);
+    led(img, rep.x + 6 + held, y + 5 + held, on);
+    drawBitmap(img, repeatIcon(), rep.x + 12 + held, y + 3 + held, ink);
+    Rect shuf{29, y, 45, 13};
+    button(img, shuf, held, kShuffleRepeatTop);
+    led(img, shuf.x + 5 + held, y + 5 + held, on);
+    drawLabel(img, "SHUFFLE", shuf.x + 12 + held, y + 4 + held, ink);
+  }
+  paintBody(img, {0, 61, s.width, 11}, kEqplTop - 1);
+  const char* names[] = {"EQ", "PL"};
+  for (int b = 0; b < 2; ++b) {
+    Rect r{1 + 22 * b, 62, 21, 10};
+    button(img, r, false, kEqplTop);
+    led(img, r.x + 4, r.y + 4, false);
+    drawLabel(img, names[b], r.x + 10, r.y + 3, kCaption);
+  }
+  return img;
+}
+
+Image titleBarSheet(const Sheet& s) {
+  Image img(s.width, s.height, kBlack);
+  paintTitleBar(img, 27);
+  return img;
+}
+
+// Never drawn by the program; a frame in the theme keeps the sheet valid.
+Image plEditSheet(const Sheet& s) {
+  Image img(s.width, s.height, kLcd);
+  img.verticalGradient({0, 0, s.width, 20}, kFaceTop, kFaceBottom);
+  img.bevel({0, 0, s.width, 20}, kFaceLight, kFaceDark);
+  drawLabel(img, "PLAYLIST", (s.width - labelWidth("PLAYLIST")) / 2, 8, kIcon);
+  img.bevel({0, 20, s.width, s.height - 20}, kEdgeDark, kEdgeLight);
+  return img;
+}
+
+Image paint(const Sheet& s) {
+  const std::string f = s.file;
+  if (f == "MAIN.PNG") return mainSheet(s);
+  if (f == "PLEDIT.PNG") return plEditSheet(s);
+  if (f == "TEXT.PNG") return textSheet(s);
+  if (f == "NUMS_EX.PNG") return numsSheet(s);
+  if (f == "PLAYPAUS.PNG") return playPausSheet(s);
+  if (f == "MONOSTER.PNG") return monoSterSheet(s);
+  if (f == "CBUTTONS.PNG") return cButtonsSheet(s);
+  if (f == "POSBAR.PNG") return posBarSheet(s);
+  if (f == "SHUFREP.PNG") return shufRepSheet(s);
+  if (f == "TITLEBAR.PNG") return titleBarSheet(s);
+  return volumeSheet(s);
+}
+
+std::string hex(Rgb c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02X%02X%02X", c.r, c.g, c.b);
+  return buf;
+}
+
+// Playlist colours. Values are bare hex: a leading number sign would start a
+// comment in this file format and hide the value.
+std::string plEditText() {
+  return "# Playlist colours of the default skin, as RRGGBB hex.\n"
+         "[Text]\n"
+         "Normal = " + hex(kLcdInk) + "\n"
+         "Current = " + hex({236, 255, 248}) + "\n"
+         "NormalBG = " + hex(kLcd) + "\n"
+         "SelectedBG = " + hex({24, 58, 54}) + "\n"
+         "Font = \"DejaVu Sans\"\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: skingen OUTDIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "skingen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  for (const Sheet& s : kSheets) {
+    const std::string path = dir + "/" + s.file;
+    if (!paint(s).writePng(path)) {
+      std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  const std::string path = dir + "/PLEDIT.TXT";
+  const std::string text = plEditText();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) written = false;
+  if (!written) {
+    std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
