@@ -29,7 +29,7 @@ constexpr Rgb kBodyBottom{30, 33, 39};
 constexpr Rgb kEdgeLight{92, 100, 114};
 constexpr Rgb kEdgeDark{10, 12, 15};
 constexpr Rgb kLcd{6, 12, 14};
-constexpr Rgb kLcdGhost{12, 28, 26};  // unlit segments
+constexpr Rgb kLcdGhost{10, 22, 21};  // unlit segments
 constexpr Rgb kLcdRule{18, 40, 37};
 constexpr Rgb kLcdLabel{48, 124, 108};
 constexpr Rgb kLcdInk{104, 240, 204};
@@ -89,13 +89,14 @@ void button(Image& img, Rect r, bool held, int screenY) {
   roundCorners(img, r, screenY);
 }
 
-// A 3 x 3 indicator lamp.
+// A 3 x 3 indicator lamp; lit, it glows as a round dot.
 void led(Image& img, int x, int y, bool lit) {
   img.fill({x, y, 3, 3}, lit ? kMintDark : kFaceDark);
-  img.set(x + 1, y + 1, lit ? kLcdInk : kLedOff);
   if (lit) {
-    img.set(x + 1, y, kLcdInk);
-    img.set(x, y + 1, kLcdInk);
+    img.fill({x + 1, y, 1, 3}, kLcdInk);
+    img.fill({x, y + 1, 3, 1}, kLcdInk);
+  } else {
+    img.set(x + 1, y + 1, kLedOff);
   }
 }
 
@@ -304,7 +305,7 @@ Image volumeSheet(const Sheet& s) {
     int fillEnd = 2 * i + 7;
     for (int x = 2; x <= 65; ++x) {
       int h = 2 + (x - 2) * 6 / 63;
-      Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, (x - 2) / 63.0) : kGroove;
+      Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, (x - 2) / 63.0) : mix(bodyAt(kVolumeTop), kBlack, 0.55);
       img.fill({x, top + 9 - h, 1, h}, c);
     }
   }
