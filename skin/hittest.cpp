@@ -1,0 +1,151 @@
+// Touch hit tests of the main window: each `verify...` operation tests one
+// control's rectangle, updates the touch state that the next frame shows,
+// and on release sends the player command. Runs on the event-loop thread.
+#include "player/xmms2control.h"
+#include "skin/geometry.h"
+#include "skin/skinmanager.h"
+
+namespace {
+
+// Half-open screen rectangle, compared as unsigned like the touch input.
+struct Rect {
+    unsigned int left, top, right, bottom;
+    bool containsX(unsigned int x) const { return x >= left && x < right; }
+    bool contains(unsigned int x, unsigned int y) const {
+        return containsX(x) && y >= top && y < bottom;
+    }
+};
+
+constexpr Rect timeArea{timeLeft, timeTop, timeLeft + 62, timeTop + 13};
+constexpr Rect volumeBar{volLeftX, volTopY, volLeftX + volWidth, volTopY + volHeigth};
+constexpr Rect transport{controlLeft, controlTop, controlLeft + controlWidth,
+                         controlTop + controlHeigth};
+constexpr Rect shuffleRepeat{shuffleRepeatLeft, shuffleRepeatTop, repeatLeft + repeatButtonWidth,
+                             shuffleRepeatTop + shuffleRepeatImgButtonHeight};
+constexpr Rect seekBar{prBarLeft, prBarTop, prBarLeft + prBarWidth, prBarTop + prBarHeigth};
+
+int buttonAt(unsigned int x) {
+    return static_cast<int>((x - controlLeft) / controlBtnSpace);
+}
+
+}  // namespace
+
+bool SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
+    if (!timeArea.contains(x, y)) return false;
+    timeMode = 1 - timeMode;
+    return true;
+}
+
+bool SkinManager::verifyVolPressed(Xmms2Control*, unsigned int x, unsigned int y) {
+    if (!volumeBar.contains(x, y)) return false;
+    calcVolX(static_cast<int>(x));
+    volumePressed = true;
+    return true;
+}
+
+bool SkinManager::verifyVolMoved(Xmms2Control*, unsigned int x) {
+    if (!volumeBar.containsX(x)) return false;
+    calcVolX(static_cast<int>(x));
+    return true;
+}
+
+bool SkinManager::verifyVolReleased(Xmms2Control* player, unsigned int x) {
+    calcVolX(static_cast<int>(x));
+    volumePressed = false;
+    const unsigned int level = static_cast<unsigned int>(volMaxVal) * volumeX / volMaxPos;
+    player->volumeNoWait(static_cast<unsigned short>(level));
+    return true;
+}
+
+bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
+    if (status <= 0) return false;  // seeking only while playing
+    if (!seekBar.contains(x, y)) return false;
+    progressDragging = true;
+    calcPrX(static_cast<int>(x));
+    return true;
+}
+
+void SkinManager::verifyProgressMoved(unsigned int x) {
+    calcPrX(static_cast<int>(x));
+}
+
+void SkinManager::verifyProgressReleased(Xmms2Control* player, unsigned int x) {
+    calcPrX(static_cast<int>(x));
+    // 64-bit product: exact also for songs too long for 32 bits (> 23598 s).
+    const unsigned long long offset = static_cast<unsigned int>(progressX - prBarGuideBaseX);
+    const unsigned long long target = 1000ULL * songLength * offset / prBarMaxPos;
+    player->seek(static_cast<long>(target));
+    progressDragging = false;
+}
+
+bool SkinManager::verifyControlPressed(unsigned int x, unsigned int y) {
+    if (transport.contains(x, y)) {
+        controlBtnPressed = true;
+        controlBtnIndex = buttonAt(x);
+        return true;
+    }
+    if (shuffleRepeat.contains(x, y)) {
+        controlBtnPressed = false;
+        // The gap column between the two sprites belongs to shuffle.
+        if (x < static_cast<unsigned int>(repeatLeft))
+            shufflePressed = true;
+        else
+            repeatPressed = true;
+        return true;
+    }
+    controlBtnIndex = -1;
+    return false;
+}
+
+bool SkinManager::verifyControlMoved(unsigned int x, unsigned int y) {
+    if (transport.contains(x, y)) {
+        const int button = buttonAt(x);
+        if (!controlBtnPressed || controlBtnIndex != button) {
+            controlBtnPressed = true;
+            shufflePressed = false;
+            repeatPressed = false;
+            controlBtnIndex = button;
+        }
+        return true;
+    }
+    if (shuffleRepeat.contains(x, y)) {
+        controlBtnPressed = false;
+        const bool overShuffle = x < static_cast<unsigned int>(repeatLeft);
+        shufflePressed = overShuffle;
+        repeatPressed = !overShuffle;
+        return true;
+    }
+    controlBtnPressed = false;
+    shufflePressed = false;
+    repeatPressed = false;
+    controlBtnIndex = -1;
+    return false;
+}
+
+void SkinManager::verifyControlReleased(Xmms2Control* player, unsigned int x, unsigned int y) {
+    // The button under the finger at release time acts, if any.
+    if (verifyControlMoved(x, y)) {
+        if (controlBtnPressed) {
+            switch (controlBtnIndex) {
+            case 0: player->prev(); break;
+            case 1: player->play(); break;
+            case 2: player->toggleplay(); break;
+            case 3: player->stop(); break;
+            case 4: player->next(); break;
+            }
+        } else if (shufflePressed) {
+            shuffle = !shuffle;
+        } else if (repeatPressed) {
+            repeat = !repeat;
+        }
+    }
+    controlBtnIndex = -1;
+    controlBtnPressed = false;
+    shufflePressed = false;
+    repeatPressed = false;
+}
+
+bool SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
+    return x >= static_cast<unsigned int>(238 - titleBarHeigth) &&
+           y < static_cast<unsigned int>(titleBarHeigth - 2);
+}

@@ -1,0 +1,285 @@
+// The skin's loading, state setters and drawing of the main window
+// (background, seek bar and time, volume, buttons, song information and the
+// scrolling title). Every sprite goes through `graphics`; nothing here copies
+// the canvas to the screen.
+#include "skin/skinmanager.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/config.h"
+#include "display/graphics.h"
+#include "display/xmmsfont.h"
+#include "skin/geometry.h"
+
+namespace {
+
+// Sheet file names, appended to the skin directory; in load order.
+namespace sheetfile {
+const std::string main = "/MAIN.PNG";
+const std::string plEdit = "/PLEDIT.PNG";
+const std::string text = "/TEXT.PNG";
+const std::string num = "/NUMS_EX.PNG";
+const std::string playPause = "/PLAYPAUS.PNG";
+const std::string monoStereo = "/MONOSTER.PNG";
+const std::string cButtons = "/CBUTTONS.PNG";
+const std::string posBar = "/POSBAR.PNG";
+const std::string shuffleRep = "/SHUFREP.PNG";
+const std::string titleBar = "/TITLEBAR.PNG";
+const std::string volume = "/VOLUME.PNG";
+}  // namespace sheetfile
+
+// Drawn after the title so that a scrolling title is followed by blanks.
+const char titleSeparator[] = "\t\t\t\t ";
+const unsigned int separatorLength = sizeof titleSeparator - 1;
+// Glyphs that fit between titleLeft and the screen's right part.
+const unsigned int titleWindow = 17;
+
+// Parses like sscanf's "%x" (white space, sign, optional 0x, hex digits) but
+// with defined results for out-of-range values. Leaves `field` alone when
+// nothing converts.
+void parseHexColor(const std::string& text, unsigned int& field) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    unsigned long value = std::strtoul(start, &end, 16);
+    if (end != start) field = static_cast<unsigned int>(value);
+}
+
+}  // namespace
+
+char* toupper(const char* s) {
+    size_t length = std::strlen(s);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    for (size_t i = 0; i < length; i++)
+        copy[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    copy[length] = '\0';
+    return copy;
+}
+
+SkinManager::~SkinManager() {
+    delete skinFont;
+    std::free(title);
+}
+
+int SkinManager::load(const char* name, Graphics* g) {
+    std::printf("loading %s\n", name);
+    const std::string dir = std::string("res/") + name;
+    const struct {
+        PngImage* image;
+        const std::string& file;
+    } sheets[] = {
+        {&mainImage, sheetfile::main},           {&plEditImage, sheetfile::plEdit},
+        {&textImage, sheetfile::text},           {&numImage, sheetfile::num},
+        {&playPauseImage, sheetfile::playPause}, {&monoStereoImage, sheetfile::monoStereo},
+        {&cButtonsImage, sheetfile::cButtons},   {&posBarImage, sheetfile::posBar},
+        {&shuffleRepImage, sheetfile::shuffleRep}, {&titleBarImage, sheetfile::titleBar},
+        {&volumeImage, sheetfile::volume},
+    };
+    for (const auto& sheet : sheets) {
+        const std::string path = dir + sheet.file;
+        std::printf("loading %s\n", path.c_str());
+        std::printf("%d\n", sheet.image->init(path.c_str()));
+    }
+
+    Config colors(dir + "/PLEDIT.TXT");
+    // One value for all lookups: a keyword that is missing reuses the text
+    // of the one before it, as skins have always been read.
+    std::string value;
+    const struct {
+        const char* keyword;
+        unsigned int& field;
+    } lookups[] = {
+        {"Normal", colorNormal},
+        {"Current", colorCurrent},
+        {"NormalBG", colorNormalBG},
+        {"SelectedBG", colorSelectedBG},
+    };
+    for (const auto& lookup : lookups) {
+        colors.getVar(lookup.keyword, value, "Text");
+        parseHexColor(value, lookup.field);
+    }
+
+    graphics = g;
+    skinFont = new XmmsFont(g, &numImage, &textImage);
+    return 0;
+}
+
+void SkinManager::setSongInfo(unsigned int length, const char* newTitle, unsigned int newFrequency,
+                              unsigned int newBitrate, bool newStereo) {
+    songLength = length;
+    char* upper = toupper(newTitle);
+    {
+        std::lock_guard<std::mutex> hold(titleLock);
+        std::free(title);
+        title = upper;
+    }
+    frequency = newFrequency;
+    bitrate = newBitrate;
+    stereo = newStereo;
+}
+
+bool SkinManager::setStatus(unsigned int newStatus, bool newShuffle, bool newRepeat) {
+    status = static_cast<int>(newStatus);
+    shuffle = newShuffle;
+    repeat = newRepeat;
+    return true;
+}
+
+void SkinManager::setVolume(unsigned short level) {
+    volumeX = static_cast<int>(static_cast<unsigned int>(volMaxPos) * level / volMaxVal);
+}
+
+void SkinManager::calcVolX(int x) {
+    int position = x - volGuideBaseX;
+    if (position < 0) position = 0;
+    if (position > volMaxPos) position = volMaxPos;
+    volumeX = position;
+}
+
+void SkinManager::calcPrX(int x) {
+    if (x < prBarGuideBaseX) x = prBarGuideBaseX;
+    if (x >= prBarGuideBaseX + prBarMaxPos) x = prBarGuideBaseX + prBarMaxPos;
+    progressX = x;
+}
+
+void SkinManager::drawMain() {
+    graphics->drawImage(&mainImage, 0, baseY);
+    graphics->drawImage(&titleBarImage, 27, 0, 240, titleBarHeigth, 0, 0);
+}
+
+void SkinManager::drawProgresBar(unsigned int seconds) {
+    // A song without a length is shown as one second long, so the division
+    // below is always defined.
+    if (songLength == 0) songLength = 1;
+    const unsigned int length = songLength;
+    const unsigned int t = seconds < length ? seconds : length;
+
+    unsigned int thumbX;
+    int thumbSprite = prBarWidth;
+    if (progressDragging) {
+        thumbX = progressX;
+        progressHold = true;
+        thumbSprite = prBarWidth + prBarGuideWidth;
+    } else if (progressHold) {
+        // One more frame where the finger let go, until the seek shows.
+        thumbX = progressX;
+        progressHold = false;
+    } else {
+        thumbX = prBarGuideBaseX + static_cast<unsigned int>(prBarMaxPos) * t / length;
+    }
+    graphics->drawImage(&posBarImage, 0, 0, prBarWidth, prBarHeigth, prBarLeft, prBarTop);
+    graphics->drawImage(&posBarImage, thumbSprite, 0, prBarGuideWidth, prBarHeigth,
+                        thumbX - prBarGuideWidth / 2, prBarTop);
+
+    const bool elapsed = timeMode == 0;
+    const unsigned int shown = elapsed ? t : length - t;
+    const int signCell = elapsed ? 90 : 99;  // blank cell or minus sign
+    graphics->drawImage(&numImage, signCell, 0, 9, 13, timeLeft, timeTop);
+    unsigned int minuteTens = shown / 600;
+    unsigned int minuteUnits = shown / 60 % 10;
+    if (minuteTens > 9) {
+        minuteTens = 9;
+        minuteUnits = 9;
+    }
+    const unsigned int digits[] = {minuteTens, minuteUnits, shown % 60 / 10, shown % 10};
+    const int offsets[] = {10, 22, 41, 53};
+    for (int i = 0; i < 4; i++)
+        graphics->drawImage(&numImage, 9 * digits[i], 0, 9, 13, timeLeft + offsets[i], timeTop);
+}
+
+void SkinManager::drawVolume() {
+    const unsigned int position = volumeX;
+    const unsigned int strip = numBars * position / volMaxPos;
+    graphics->drawImage(&volumeImage, 0, volImageLineHeigth * strip + 2, volWidth, volHeigth,
+                        volLeftX, volTopY);
+    // Skins without the thumb row show the bar alone.
+    if (volumeImage.getHeight() >= static_cast<unsigned int>(volImageGuideY + volHeigth)) {
+        graphics->drawImage(&volumeImage, volumePressed ? volGuideWidth : 0, volImageGuideY,
+                            volGuideWidth, volHeigth,
+                            position + volGuideBaseX - volGuideWidth / 2, volTopY);
+    }
+}
+
+void SkinManager::drawControl() {
+    graphics->drawImage(&cButtonsImage, 0, 0, controlWidth, controlHeigth, controlLeft, controlTop);
+    const int held = controlBtnIndex;
+    if (controlBtnPressed && held >= 0) {
+        graphics->drawImage(&cButtonsImage, controlBtnSpace * held, controlHeigth,
+                            controlBtnSpace - 1, controlHeigth, controlLeft + controlBtnSpace * held,
+                            controlTop);
+    }
+    // Sprite rows in SHUFREP: off, off held, on, on held.
+    auto row = [](bool on, bool pressed) {
+        return 1 + (on ? 2 * shuffleRepeatImgButtonYDistance : 0) +
+               (pressed ? shuffleRepeatImgButtonYDistance : 0);
+    };
+    graphics->drawImage(&shuffleRepImage, repeatButtonWidth + 2, row(shuffle, shufflePressed),
+                        shuffleButtonWidth, shuffleRepeatImgButtonHeight, shuffleRepeatLeft,
+                        shuffleRepeatTop);
+    graphics->drawImage(&shuffleRepImage, 1, row(repeat, repeatPressed), repeatButtonWidth,
+                        shuffleRepeatImgButtonHeight, repeatLeft, shuffleRepeatTop);
+}
+
+void SkinManager::drawEqpl() {
+    graphics->drawImage(&shuffleRepImage, 1, eqplBtnImgInitY, eqplWidth, eqplHeigth, eqplLeft,
+                        eqplTop);
+    graphics->drawImage(&shuffleRepImage, eqplBtnSpace + 1, eqplBtnImgInitY, eqplWidth, eqplHeigth,
+                        eqplLeft + eqplBtnSpace, eqplTop);
+}
+
+void SkinManager::drawSmallDigit(unsigned int digit, int x, int y) {
+    // Only the left four columns of the five-wide cell: the fifth is spacing.
+    graphics->drawImage(&textImage, 5 * digit, 6, 4, 6, x, y);
+}
+
+void SkinManager::drawTitle() {
+    const int state = status;
+    const int playPauseCell = state == 1 ? 0 : state == 0 ? 9 : 18;
+    graphics->drawImage(&playPauseImage, playPauseCell, 0, 9, 9, playingLeft, playPausTop);
+
+    const unsigned int length = songLength;
+    graphics->drawImage(&textImage, 65, 6, 4, 6, lengthLeft, timeTop);
+    graphics->drawImage(&textImage, 70, 6, 4, 6, lengthLeft + 30, timeTop);
+    graphics->drawImage(&textImage, 60, 6, 4, 6, lengthLeft + 15, timeTop);
+    drawSmallDigit(length / 600, lengthLeft + 5, timeTop);
+    drawSmallDigit(length / 60 % 10, lengthLeft + 10, timeTop);
+    drawSmallDigit(length % 60 / 10, lengthLeft + 20, timeTop);
+    drawSmallDigit(length % 10, lengthLeft + 25, timeTop);
+
+    const unsigned int rate = bitrate;
+    drawSmallDigit(rate / 100, bpsLeft, freqTop);
+    drawSmallDigit(rate / 10 % 10, bpsLeft + 5, freqTop);
+    drawSmallDigit(rate % 10, bpsLeft + 10, freqTop);
+    const unsigned int khz = frequency;
+    drawSmallDigit(khz / 10, freqLeft, freqTop);
+    drawSmallDigit(khz % 10, freqLeft + 5, freqTop);
+
+    // Left half of MONOSTER is stereo, right half mono; top row lit.
+    const unsigned int half = monoStereoImage.getWidth() / 2;
+    const bool isStereo = stereo;
+    graphics->drawImage(&monoStereoImage, half, isStereo ? 12 : 0, half, 12, monoLeft, monostTop);
+    graphics->drawImage(&monoStereoImage, 0, isStereo ? 0 : 12, half, 12, stereoLeft, monostTop);
+
+    std::lock_guard<std::mutex> hold(titleLock);
+    const char* text = title != nullptr ? title : "no title";
+    const unsigned int n = std::strlen(text);
+    unsigned int start = 0;
+    if (n > titleWindow) {
+        titleScroll++;
+        if (titleScroll >= static_cast<int>(n)) titleScroll = -5;
+        if (titleScroll > 0) start = titleScroll;
+    }
+    // The window onto title + separator: a short title is drawn whole with
+    // its separator, a long one as 17 bytes from the scroll position.
+    char piece[titleWindow + separatorLength + 1];
+    const unsigned int end = n > titleWindow ? start + titleWindow : n + separatorLength;
+    unsigned int count = 0;
+    for (unsigned int i = start; i < end && i < n + separatorLength; i++)
+        piece[count++] = i < n ? text[i] : titleSeparator[i - n];
+    piece[count] = '\0';
+    skinFont->drawSmallText(piece, titleLeft, timeTop);
+}

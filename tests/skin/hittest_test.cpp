@@ -1,0 +1,257 @@
+// Touch hit tests: tables of touches with the state each leaves and the
+// player commands it sends (recorded by the stand-in player).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/xmms2control.h"
+#include "skin/skinmanager.h"
+#include "tests/skin/recordingplayer.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class HitTest : public ::testing::Test {
+protected:
+    void SetUp() override { playerCalls.clear(); }
+    SkinManager skin;
+    Xmms2Control player;
+};
+
+TEST_F(HitTest, TimeDisplayTogglesElapsedAndRemaining) {
+    const struct {
+        unsigned int x, y;
+        bool hit;
+    } touches[] = {{50, 30, true},  {31, 26, true},  {92, 38, true},  {30, 30, false},
+                   {93, 30, false}, {50, 25, false}, {50, 39, false}, {50, 30, true}};
+    int mode = 0;
+    for (const auto& t : touches) {
+        EXPECT_EQ(skin.verifyTimePressed(t.x, t.y), t.hit) << t.x << "," << t.y;
+        if (t.hit) mode = 1 - mode;
+        EXPECT_EQ(skin.timeMode, mode) << t.x << "," << t.y;
+    }
+}
+
+TEST_F(HitTest, VolumePressTakesOnlyTheBar) {
+    const struct {
+        unsigned int x, y;
+        bool hit;
+        int volumeX;
+    } presses[] = {{100, 60, true, 23}, {70, 59, true, 0},    {137, 68, true, 54},
+                   {69, 60, false, 0},  {138, 60, false, 0},  {100, 58, false, 0},
+                   {100, 69, false, 0}, {4294967295u, 60, false, 0}};
+    for (const auto& p : presses) {
+        SkinManager fresh;
+        EXPECT_EQ(fresh.verifyVolPressed(&player, p.x, p.y), p.hit) << p.x << "," << p.y;
+        EXPECT_EQ(fresh.volumePressed, p.hit);
+        EXPECT_EQ(fresh.volumeX, p.volumeX);
+    }
+    EXPECT_EQ(playerCalls, Calls{});
+}
+
+TEST_F(HitTest, VolumeDragSetsThePlayerVolumeOnRelease) {
+    ASSERT_TRUE(skin.verifyVolPressed(&player, 100, 60));
+    EXPECT_TRUE(skin.verifyVolMoved(&player, 110));
+    EXPECT_EQ(skin.volumeX, 33);
+    EXPECT_FALSE(skin.verifyVolMoved(&player, 200));  // off the bar: thumb stays
+    EXPECT_EQ(skin.volumeX, 33);
+    EXPECT_EQ(playerCalls, Calls{});
+    const struct {
+        unsigned int x;
+        int volumeX;
+        const char* call;
+    } releases[] = {{200, 54, "volumeNoWait(85)"},
+                    {0, 0, "volumeNoWait(0)"},
+                    {104, 27, "volumeNoWait(42)"},
+                    {78, 1, "volumeNoWait(1)"}};
+    for (const auto& r : releases) {
+        playerCalls.clear();
+        skin.volumePressed = true;
+        EXPECT_TRUE(skin.verifyVolReleased(&player, r.x));
+        EXPECT_FALSE(skin.volumePressed);
+        EXPECT_EQ(skin.volumeX, r.volumeX);
+        EXPECT_EQ(playerCalls, Calls{r.call});
+    }
+}
+
+TEST_F(HitTest, SeekBarTakesPressesOnlyWhilePlaying) {
+    const struct {
+        int status;
+        unsigned int x, y;
+        bool hit;
+    } presses[] = {{0, 122, 75, false},  {-1, 122, 75, false}, {1, 122, 75, true},
+                   {1, 16, 72, true},    {1, 227, 81, true},   {1, 15, 75, false},
+                   {1, 228, 75, false},  {1, 122, 71, false},  {1, 122, 82, false},
+                   {2, 122, 75, true}};
+    for (const auto& p : presses) {
+        SkinManager fresh;
+        fresh.status = p.status;
+        EXPECT_EQ(fresh.verifyProgressPressed(p.x, p.y), p.hit)
+            << "status " << p.status << " at " << p.x << "," << p.y;
+        EXPECT_EQ(fresh.progressDragging, p.hit);
+    }
+    skin.status = 1;
+    ASSERT_TRUE(skin.verifyProgressPressed(122, 75));
+    EXPECT_EQ(skin.progressX, 122);
+    skin.verifyProgressMoved(5);
+    EXPECT_EQ(skin.progressX, 31);
+    EXPECT_EQ(playerCalls, Calls{});
+}
+
+TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
+    const struct {
+        unsigned int length, x;
+        const char* call;
+    } releases[] = {
+        {300, 122, "seek(150000)"},
+        {300, 5, "seek(0)"},
+        {300, 239, "seek(300000)"},
+        {300, 31, "seek(0)"},
+        {300, 32, "seek(1648)"},
+        {23598, 213, "seek(23598000)"},
+        {23599, 213, "seek(23599000)"},     // beyond what 32 bits hold
+        {86400, 122, "seek(43200000)"},
+        {4294967295u, 213, "seek(4294967295000)"},
+    };
+    for (const auto& r : releases) {
+        playerCalls.clear();
+        skin.songLength = r.length;
+        skin.progressDragging = true;
+        skin.verifyProgressReleased(&player, r.x);
+        EXPECT_FALSE(skin.progressDragging);
+        EXPECT_EQ(playerCalls, Calls{r.call}) << "length " << r.length << " at " << r.x;
+    }
+}
+
+enum Kind { Press, Move, Release };
+
+struct Touch {
+    Kind kind;
+    unsigned int x, y;
+    bool answer;  // Press and Move only
+};
+
+struct ButtonCase {
+    const char* name;
+    std::vector<Touch> touches;
+    Calls calls;
+    bool shuffle, repeat;  // toggled after all touches
+};
+
+class Buttons : public HitTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(Buttons, ActOnTheButtonUnderTheFingerAtRelease) {
+    const ButtonCase& c = GetParam();
+    for (const Touch& t : c.touches) {
+        switch (t.kind) {
+        case Press:
+            EXPECT_EQ(skin.verifyControlPressed(t.x, t.y), t.answer) << t.x << "," << t.y;
+            break;
+        case Move:
+            EXPECT_EQ(skin.verifyControlMoved(t.x, t.y), t.answer) << t.x << "," << t.y;
+            break;
+        case Release:
+            skin.verifyControlReleased(&player, t.x, t.y);
+            break;
+        }
+    }
+    EXPECT_EQ(playerCalls, c.calls);
+    EXPECT_EQ(skin.shuffle, c.shuffle);
+    EXPECT_EQ(skin.repeat, c.repeat);
+    // A release always lets go of every button.
+    EXPECT_FALSE(skin.controlBtnPressed || skin.shufflePressed || skin.repeatPressed);
+    EXPECT_EQ(skin.controlBtnIndex, -1);
+}
+
+ButtonCase tap(const char* name, unsigned int x, unsigned int y, bool hit, Calls calls,
+               bool shuffle = false, bool repeat = false) {
+    return {name, {{Press, x, y, hit}, {Release, x, y, false}}, calls, shuffle, repeat};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skin, Buttons,
+    ::testing::Values(
+        tap("PrevLeftEdge", 15, 90, true, {"prev()"}),
+        tap("PrevRightEdge", 37, 105, true, {"prev()"}),
+        tap("Play", 38, 88, true, {"play()"}),
+        tap("PlayRightEdge", 60, 90, true, {"play()"}),
+        tap("TogglePlay", 61, 90, true, {"toggleplay()"}),
+        tap("Stop", 84, 90, true, {"stop()"}),
+        tap("Next", 107, 90, true, {"next()"}),
+        tap("NextRightEdge", 128, 90, true, {"next()"}),
+        tap("RightOfTheStrip", 129, 90, false, {}),
+        tap("LeftOfTheStrip", 14, 90, false, {}),
+        tap("AboveTheStrip", 40, 87, false, {}),
+        tap("BelowTheStrip", 40, 106, false, {}),
+        tap("Shuffle", 170, 95, true, {}, true),
+        tap("ShuffleLeftEdge", 159, 89, true, {}, true),
+        tap("GapBelongsToShuffle", 204, 95, true, {}, true),
+        tap("Repeat", 210, 95, true, {}, false, true),
+        tap("RepeatRightEdge", 231, 101, true, {}, false, true),
+        tap("RightOfRepeat", 232, 95, false, {}),
+        tap("BelowShuffle", 170, 102, false, {}),
+        ButtonCase{"SlideToAnotherButton",
+                   {{Press, 40, 90, true}, {Move, 90, 90, true}, {Release, 90, 90, false}},
+                   {"stop()"}, false, false},
+        ButtonCase{"SlideOffAllButtons",
+                   {{Press, 40, 90, true}, {Move, 40, 120, false}, {Release, 40, 120, false}},
+                   {}, false, false},
+        ButtonCase{"SlideOffAndBack",
+                   {{Press, 40, 90, true}, {Move, 40, 120, false}, {Release, 110, 95, false}},
+                   {"next()"}, false, false},
+        ButtonCase{"SlideFromShuffleToRepeat",
+                   {{Press, 170, 95, true}, {Move, 210, 95, true}, {Release, 210, 95, false}},
+                   {}, false, true},
+        ButtonCase{"SlideFromTransportToShuffle",
+                   {{Press, 40, 90, true}, {Move, 170, 95, true}, {Release, 170, 95, false}},
+                   {}, true, false},
+        ButtonCase{"SlideFromRepeatToTransport",
+                   {{Press, 210, 95, true}, {Move, 20, 95, true}, {Release, 20, 95, false}},
+                   {"prev()"}, false, false},
+        ButtonCase{"ShuffleTwice",
+                   {{Press, 170, 95, true}, {Release, 170, 95, false},
+                    {Press, 180, 95, true}, {Release, 180, 95, false}},
+                   {}, false, false}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HitTest, HeldStateFollowsTheFinger) {
+    const struct {
+        Kind kind;
+        unsigned int x, y;
+        bool buttonPressed;
+        int index;
+        bool shufflePressed, repeatPressed;
+    } steps[] = {
+        {Press, 40, 90, true, 1, false, false},
+        {Move, 90, 90, true, 3, false, false},
+        {Move, 170, 95, false, 3, true, false},  // the index stays, undrawn
+        {Move, 210, 95, false, 3, false, true},
+        {Move, 20, 100, true, 0, false, false},
+        {Move, 20, 120, false, -1, false, false},
+        {Press, 300, 300, false, -1, false, false},
+    };
+    for (const auto& s : steps) {
+        if (s.kind == Press)
+            skin.verifyControlPressed(s.x, s.y);
+        else
+            skin.verifyControlMoved(s.x, s.y);
+        EXPECT_EQ(skin.controlBtnPressed, s.buttonPressed) << s.x << "," << s.y;
+        EXPECT_EQ(skin.controlBtnIndex, s.index) << s.x << "," << s.y;
+        EXPECT_EQ(skin.shufflePressed, s.shufflePressed) << s.x << "," << s.y;
+        EXPECT_EQ(skin.repeatPressed, s.repeatPressed) << s.x << "," << s.y;
+    }
+}
+
+TEST_F(HitTest, CloseAreaIsTheTopRightCorner) {
+    const struct {
+        unsigned int x, y;
+        bool close;
+    } points[] = {{223, 0, true},   {239, 12, true},  {222, 0, false}, {230, 13, false},
+                  {4000, 5, true},  {0, 0, false},    {230, 4294967295u, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close) << p.x << "," << p.y;
+}
+
+}  // namespace
