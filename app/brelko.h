@@ -1,0 +1,38 @@
+// The application class: receives every window-system event of the phone
+// through qwsEventFilter() and turns it into the player's behaviour.
+//
+// One instance lives on main()'s stack (app/brelko.cpp); its meta-object
+// support is in app/moc_brelko.cpp.
+#ifndef APP_BRELKO_H
+#define APP_BRELKO_H
+
+#include "platform/platform.h"
+
+class MyApplication : public ZApplication {
+public:
+    MyApplication(int& argc, char** argv, QApplication::Type type);
+    ~MyApplication() override;
+
+    QMetaObject* metaObject() const override { return staticMetaObject(); }
+    const char* className() const override;
+    void initMetaObject() override;
+    static QMetaObject* staticMetaObject();
+    static QString tr(const char* text);
+    static QString tr(const char* text, const char* comment);
+
+    bool qwsEventFilter(QWSEvent* event) override;
+
+    ZMainWidget* mainWidget = nullptr;
+
+private:
+    // A touch that began on the volume bar, a button or the seek bar is held.
+    bool volPressed;
+    bool controlPressed;
+    bool progressPressed;
+};
+
+// Unused entry points the phone's framework may look up in a program.
+extern "C" void ezx_quit();
+extern "C" void WIN_FlushMessageQueue();
+
+#endif

@@ -1,0 +1,73 @@
+// The platform's source of window-system events: the listening event socket,
+// its client connections, the SIGINT/SIGTERM catcher and the queue of
+// commands waiting to be handled. Used by QApplication on the event-loop
+// thread only.
+//
+// poll() reads whatever the sockets and signals offer into the queue, take()
+// hands out the oldest command, and finish() sends its reply.
+#ifndef PLATFORM_EVENTSOURCE_H
+#define PLATFORM_EVENTSOURCE_H
+
+#include "platform/protocol.h"
+
+#include <deque>
+#include <map>
+#include <string>
+
+// A queued command and the connection it came from (-1: the platform's own).
+struct QueuedCommand {
+    int connection;
+    Command command;
+};
+
+class EventSource {
+public:
+    // Opens the event socket (see eventSocketPath) and installs the signal
+    // handlers. Problems are reported on standard error, prefixed with
+    // `programName`; the program then runs without that source.
+    explicit EventSource(const std::string& programName);
+    // Refuses the commands still queued, closes every connection and removes
+    // the socket.
+    ~EventSource();
+    EventSource(const EventSource&) = delete;
+    EventSource& operator=(const EventSource&) = delete;
+
+    // Queues a command of the platform itself, answered to nobody.
+    void queue(const Command& command);
+    // Reads what has arrived; when `wait` and nothing is queued, first waits
+    // until something arrives.
+    void poll(bool wait);
+    std::size_t queued() const { return pending.size(); }
+
+    // Hands out the oldest queued command; it stays owed a reply.
+    QueuedCommand take();
+    // Sends the reply of a command that has been handled.
+    void finish(const QueuedCommand& entry);
+
+private:
+    struct Connection {
+        int fd;
+        std::string input;   // bytes after the last complete line
+        std::string output;  // replies not yet written
+        bool discarding = false;  // inside a line that was too long
+        bool closed = false;      // no more input: end of file or error
+        int owed = 0;             // queued lines still to be answered
+    };
+    void openSocket();
+    void accept();
+    void read(int id, Connection& connection);
+    void queueCommand(int id, Connection& connection, const Command& command);
+    void flush(Connection& connection);
+    void dropFinished();
+    void report(const std::string& message) const;
+
+    std::string program;
+    std::string path;      // socket path, empty without a socket
+    int listener = -1;
+    unsigned long long socketInode = 0;
+    int nextId = 0;
+    std::map<int, Connection> connections;
+    std::deque<QueuedCommand> pending;
+};
+
+#endif

@@ -1,0 +1,171 @@
+// The end-to-end test harness; see brelkorun.h.
+#include "tests/app/brelkorun.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const int PATIENCE_MS = 60000;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::string& argv0)
+{
+    char pattern[] = "/tmp/brelko-e2e-XXXXXX";
+    if (!mkdtemp(pattern))
+        return;
+    dir = pattern;
+    framebuffer = dir + "/framebuffer";
+    events = dir + "/events";
+    output = dir + "/stdout";
+    errors = dir + "/stderr";
+    close(open(framebuffer.c_str(), O_CREAT | O_WRONLY, 0600));
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back("FRAMEBUFFER=" + framebuffer);
+    env.push_back("BRELKO_EVENTS=" + events);
+    env.insert(env.end(), environment.begin(), environment.end());
+    // Later entries win: keep only the last of each name.
+    std::vector<char*> envp;
+    for (std::size_t i = 0; i < env.size(); ++i) {
+        std::string name = env[i].substr(0, env[i].find('='));
+        bool overridden = false;
+        for (std::size_t j = i + 1; j < env.size() && !overridden; ++j)
+            overridden = env[j].compare(0, name.size() + 1, name + "=") == 0;
+        if (!overridden)
+            envp.push_back(env[i].data());
+    }
+    envp.push_back(nullptr);
+    std::string name = argv0;
+    char* argv[] = {name.data(), nullptr};
+
+    pid = fork();
+    if (pid == 0) {
+        int out = open(output.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        int err = open(errors.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(SOURCE_DIR) != 0)
+            _exit(127);
+        execve(BRELKO_PATH, argv, envp.data());
+        _exit(127);
+    }
+}
+
+BrelkoRun::~BrelkoRun()
+{
+    if (connection >= 0)
+        close(connection);
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    for (const std::string& file : {framebuffer, events, output, errors})
+        unlink(file.c_str());
+    rmdir(dir.c_str());
+}
+
+bool BrelkoRun::waitUntilListening()
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    events.copy(address.sun_path, sizeof address.sun_path - 1);
+    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            connection = fd;
+            return true;
+        }
+        close(fd);
+        if (!running())
+            return false;
+        poll(nullptr, 0, 10);
+    }
+    return false;
+}
+
+std::string BrelkoRun::send(const std::string& line)
+{
+    std::string data = line + "\n";
+    if (connection < 0 || ::send(connection, data.data(), data.size(), MSG_NOSIGNAL) != ssize_t(data.size()))
+        return "<none>";
+    for (;;) {
+        std::size_t end = buffered.find('\n');
+        if (end != std::string::npos) {
+            std::string reply = buffered.substr(0, end);
+            buffered.erase(0, end + 1);
+            return reply;
+        }
+        pollfd wait = {connection, POLLIN, 0};
+        char chunk[256];
+        ssize_t n = 0;
+        if (poll(&wait, 1, PATIENCE_MS) != 1 || (n = read(connection, chunk, sizeof chunk)) <= 0)
+            return "<none>";
+        buffered.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+void BrelkoRun::signal(int number)
+{
+    if (pid > 0 && !ended)
+        kill(pid, number);
+}
+
+bool BrelkoRun::running()
+{
+    if (pid <= 0 || ended)
+        return false;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        ended = true;
+    return !ended;
+}
+
+int BrelkoRun::exitStatus()
+{
+    if (pid > 0 && !ended) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ended = true;
+    }
+    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> BrelkoRun::outputLines() const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(output));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string BrelkoRun::errorOutput() const
+{
+    return readFile(errors);
+}
+
+std::string BrelkoRun::frame() const
+{
+    return readFile(framebuffer);
+}

@@ -1,0 +1,363 @@
+// The event loop over the event socket: delivery order, replies, partial
+// lines, several clients, exit, nested processEvents, signals, the start
+// notification, the socket's safety and the touch sound.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int REPLY_TIMEOUT_MS = 20000;
+
+std::string describe(const QWSEvent& e)
+{
+    switch (e.type) {
+    case QWSEvent::Mouse:
+        return "mouse " + std::to_string(e.x) + " " + std::to_string(e.y) + " " + std::to_string(e.buttons);
+    case QWSEvent::Key:
+        return "key " + std::to_string(e.keyCode) + (e.isPress ? " press" : " release");
+    case QWSEvent::Focus:
+        return e.getFocus ? "focus in" : "focus out";
+    case QWSEvent::PropertyNotify:
+        return "property " + std::to_string(e.property);
+    }
+    return "?";
+}
+
+// Records what its filter sees; `react` may act on an event (exit, nest).
+class Recorder : public ZApplication {
+public:
+    Recorder(int& argc, char** argv) : ZApplication(argc, argv, QApplication::GuiClient) {}
+
+    bool qwsEventFilter(QWSEvent* event) override
+    {
+        std::string name = describe(*event);
+        seen.push_back(name);
+        if (react)
+            react(name);
+        return ZApplication::qwsEventFilter(event);
+    }
+
+    std::vector<std::string> seen;
+    std::function<void(const std::string&)> react;
+};
+
+// One connection to the event socket, used from a client thread.
+class Client {
+public:
+    explicit Client(const std::string& path)
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Client() { close(fd); }
+
+    bool connected;
+
+    void send(const std::string& data) { ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size())); }
+    void endInput() { shutdown(fd, SHUT_WR); }
+
+    // The next reply line, or "<none>" when the connection ends or stays silent.
+    std::string reply()
+    {
+        for (;;) {
+            std::size_t end = buffered.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffered.substr(0, end);
+                buffered.erase(0, end + 1);
+                return line;
+            }
+            pollfd wait = {fd, POLLIN, 0};
+            char chunk[256];
+            ssize_t n = 0;
+            if (poll(&wait, 1, REPLY_TIMEOUT_MS) != 1 || (n = read(fd, chunk, sizeof chunk)) <= 0)
+                return "<none>";
+            buffered.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::vector<std::string> replies(int count)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back(reply());
+        return lines;
+    }
+
+private:
+    int fd;
+    std::string buffered;
+};
+
+class EventLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/platform-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = dir + "/events";
+        setenv("BRELKO_EVENTS", path.c_str(), 1);
+        setenv("BRELKO_NO_START_EVENTS", "1", 1);
+    }
+    void TearDown() override
+    {
+        if (client.joinable())
+            client.join();
+        unlink(path.c_str());
+        rmdir(dir.c_str());
+    }
+
+    // Runs `talk` on a client thread while the application's loop runs.
+    int run(Recorder& app, std::function<void()> talk)
+    {
+        client = std::thread(std::move(talk));
+        int result = app.exec();
+        return result;
+    }
+
+    std::string dir, path;
+    int argc = 1;
+    char name[8] = "tester";
+    char* argv[2] = {name, nullptr};
+    std::thread client;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine)
+{
+    Lines replies;
+    int result;
+    {
+        Recorder app(argc, argv);
+        result = run(app, [&] {
+            Client c(path);
+            // One write: the events before quit are all handled, the one after is refused.
+            c.send("focus in\nbogus\nkey 0x1005 press\nflip close\nquit\nfocus out\n");
+            replies = c.replies(6);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(app.seen, (Lines{"focus in", "key 4101 press", "key 4156 press"}));
+    }
+    client.join();
+    EXPECT_EQ(replies, (Lines{"ok",
+                              "error: unknown event 'bogus' (expected mouse, key, flip, focus, property or quit)",
+                              "ok", "ok", "ok", "error: application has quit"}));
+}
+
+TEST_F(EventLoop, JoinsLinesSplitAcrossWritesAndTakesALastLineWithoutLineEnd)
+{
+    Recorder app(argc, argv);
+    Lines replies;
+    run(app, [&] {
+        Client c(path);
+        for (const char* piece : {"mou", "se 1 2 1\nfo", "cus", " in\r\n", "qu", "it"})
+            c.send(piece);
+        c.endInput();
+        replies = c.replies(3);
+    });
+    client.join();
+    EXPECT_EQ(app.seen, (Lines{"mouse 1 2 1", "focus in"}));
+    EXPECT_EQ(replies, (Lines{"ok", "ok", "ok"}));
+}
+
+TEST_F(EventLoop, OverlongLineIsRefusedAloneAndTheNextLineStillWorks)
+{
+    Recorder app(argc, argv);
+    Lines replies;
+    run(app, [&] {
+        Client c(path);
+        c.send("property " + std::string(5000, '7') + "\nproperty 5\nquit\n");
+        replies = c.replies(3);
+    });
+    client.join();
+    EXPECT_EQ(app.seen, (Lines{"property 5"}));
+    EXPECT_EQ(replies, (Lines{"error: line too long", "ok", "ok"}));
+}
+
+TEST_F(EventLoop, ClientsTakingTurnsAreServedInTheOrderTheyWrote)
+{
+    Recorder app(argc, argv);
+    run(app, [&] {
+        Client a(path), b(path);
+        a.send("property 1\n");
+        EXPECT_EQ(a.reply(), "ok");
+        b.send("property 2\n");
+        EXPECT_EQ(b.reply(), "ok");
+        a.send("property 3\n");
+        EXPECT_EQ(a.reply(), "ok");
+        b.send("quit\n");
+        EXPECT_EQ(b.reply(), "ok");
+    });
+    client.join();
+    EXPECT_EQ(app.seen, (Lines{"property 1", "property 2", "property 3"}));
+}
+
+TEST_F(EventLoop, ExitEndsTheLoopAfterTheCurrentEvent)
+{
+    Recorder app(argc, argv);
+    app.react = [&](const std::string& event) {
+        if (event == "property 7")
+            app.exit(7);
+    };
+    Lines replies;
+    EXPECT_EQ(run(app,
+                  [&] {
+                      Client c(path);
+                      c.send("property 1\nproperty 7\nproperty 2\n");
+                      replies = c.replies(2);
+                  }),
+              7);
+    client.join();
+    EXPECT_EQ(app.seen, (Lines{"property 1", "property 7"}));
+    EXPECT_EQ(replies, (Lines{"ok", "ok"}));
+}
+
+TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting)
+{
+    Recorder app(argc, argv);
+    Lines trace;
+    app.react = [&](const std::string& event) {
+        trace.push_back("begin " + event);
+        app.processEvents();
+        trace.push_back("end " + event);
+    };
+    Lines replies;
+    run(app, [&] {
+        Client c(path);
+        c.send("property 1\nproperty 2\nproperty 3\nquit\n");
+        replies = c.replies(4);
+    });
+    client.join();
+    // The first event's processEvents delivers the rest; theirs, nested, return at once.
+    EXPECT_EQ(trace, (Lines{"begin property 1", "begin property 2", "end property 2", "begin property 3",
+                            "end property 3", "end property 1"}));
+    EXPECT_EQ(replies, Lines(4, "ok"));
+}
+
+TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents)
+{
+    Recorder app(argc, argv);
+    int result = run(app, [&] {
+        Client c(path);
+        c.send("focus out\n");
+        EXPECT_EQ(c.reply(), "ok");
+        kill(getpid(), SIGTERM);
+    });
+    client.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(app.seen, (Lines{"focus out"}));
+}
+
+TEST_F(EventLoop, StartNotificationComesFirstUnlessSwitchedOff)
+{
+    for (const char* setting : {"0", "1"}) {
+        setenv("BRELKO_NO_START_EVENTS", setting, 1);
+        Recorder app(argc, argv);
+        run(app, [&] {
+            Client c(path);
+            c.send("focus out\nquit\n");
+            c.replies(2);
+        });
+        client.join();
+        Lines expected = {"focus out"};
+        if (std::string(setting) == "0")
+            expected = {"property 998", "focus in", "focus out"};
+        EXPECT_EQ(app.seen, expected) << "BRELKO_NO_START_EVENTS=" << setting;
+    }
+}
+
+TEST_F(EventLoop, SocketIsPrivateAndRemovedAtTheEnd)
+{
+    {
+        Recorder app(argc, argv);
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket)
+{
+    // A plain file at the path stays as it is.
+    int file = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "keep", 4), 4);
+    close(file);
+    {
+        Recorder app(argc, argv);
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 4);
+    unlink(path.c_str());
+
+    // Nor a socket another program listens on.
+    int other = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(other, 1), 0);
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    ino_t otherInode = info.st_ino;
+    {
+        Recorder app(argc, argv);
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_ino, otherInode);
+    }
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, otherInode);
+    close(other);
+}
+
+TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff)
+{
+    for (bool sound : {true, false}) {
+        char pattern[] = "/tmp/platform-stderr-XXXXXX";
+        int capture = mkstemp(pattern);
+        ASSERT_GE(capture, 0);
+        int saved = dup(2);
+        dup2(capture, 2);
+        {
+            Recorder app(argc, argv);
+            app.enableTouchSound(sound);
+            run(app, [&] {
+                Client c(path);
+                c.send("mouse 1 1 1\nmouse 2 2 1\nmouse 2 2 0\nmouse 5 5 1\nmouse 5 5 0\nquit\n");
+                c.replies(6);
+            });
+            client.join();
+        }
+        dup2(saved, 2);
+        close(saved);
+        off_t size = lseek(capture, 0, SEEK_END);
+        std::string written(static_cast<std::size_t>(size), '\0');
+        pread(capture, written.data(), written.size(), 0);
+        close(capture);
+        unlink(pattern);
+        EXPECT_EQ(written, sound ? "\a\a" : "") << "sound " << sound;
+    }
+}
+
+}  // namespace
