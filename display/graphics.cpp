@@ -1,4 +1,4 @@
-// Drawing primitives and the built-in font renderer (glyph rows in font.cpp).
+// Drawing primitives and the built-in font renderer (glyph rows in builtinfont.cpp).
 #include "display/graphics.h"
 
 #include <string.h>

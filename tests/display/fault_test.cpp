@@ -1,6 +1,7 @@
-// Failure paths of the PNG loader that need a failing allocator: this test
-// program is linked with --wrap for the libpng constructors and malloc, so
-// each can be made to fail on request.
+// Failure paths that need a failing library or allocator: this test program
+// is linked with --wrap for the libpng constructors, FreeType's start-up and
+// malloc, so each can be made to fail on request.
+#include "display/font.h"
 #include "display/pngimage.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@ namespace {
 bool failReadStruct = false;
 bool failInfoStruct = false;
 size_t failMallocOfSize = 0;  // 0: never
+bool failFreeType = false;
 }  // namespace
 
 extern "C" {
 png_structp __real_png_create_read_struct(png_const_charp, png_voidp, png_error_ptr, png_error_ptr);
 png_infop __real_png_create_info_struct(png_const_structrp);
 void* __real_malloc(size_t);
+FT_Error __real_FT_Init_FreeType(FT_Library*);
 
 png_structp __wrap_png_create_read_struct(png_const_charp version, png_voidp errorPtr,
                                           png_error_ptr errorFn, png_error_ptr warnFn)
@@ -32,6 +35,11 @@ png_infop __wrap_png_create_info_struct(png_const_structrp png)
 void* __wrap_malloc(size_t size)
 {
     return size == failMallocOfSize ? nullptr : __real_malloc(size);
+}
+
+FT_Error __wrap_FT_Init_FreeType(FT_Library* library)
+{
+    return failFreeType ? FT_Err_Out_Of_Memory : __real_FT_Init_FreeType(library);
 }
 }
 
@@ -74,6 +82,17 @@ TEST(PngImageFaults, OutOfMemoryWhileDecodingGivesNull)
         EXPECT_EQ(data, nullptr) << size;
         EXPECT_EQ(image.getImage(), nullptr) << "decoder must be gone after " << size;
     }
+}
+
+TEST(FontFaults, FreeTypeThatCannotStartGivesMinusTwo)
+{
+    Font font(nullptr);
+    failFreeType = true;
+    EXPECT_EQ(font.init("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), -2);
+    failFreeType = false;
+    EXPECT_EQ(font.getNumFaces(), -1);
+    // A later attempt starts the library after all.
+    EXPECT_EQ(font.init("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 0);
 }
 
 }  // namespace
