@@ -1,0 +1,167 @@
+// Tests of the client configuration reader: the "key=value" grammar as one
+// table of cases, and the file's creation and reading under a private
+// XDG_CONFIG_HOME.
+#include "player/clientconfig.h"
+
+#include "tests/player/stdout_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+using Entries = std::map<std::string, std::optional<std::string>>;
+
+// Every key of the table with its value (nullopt for a null value).
+Entries entriesOf(GHashTable* table) {
+    Entries entries;
+    GHashTableIter it;
+    gpointer key, value;
+    g_hash_table_iter_init(&it, table);
+    while (g_hash_table_iter_next(&it, &key, &value)) {
+        const char* text = static_cast<const char*>(value);
+        entries[static_cast<const char*>(key)] = text ? std::optional<std::string>(text) : std::nullopt;
+    }
+    return entries;
+}
+
+const Entries defaultEntries = {
+    {"ipcpath", std::nullopt},
+    {"statusformat", "${artist} - ${title}"},
+    {"listformat", "${artist} - ${title} (${minutes}:${seconds})"},
+    {"autostart", "true"},
+};
+
+TEST(ParseConfig, LinesBecomeKeysAndValues) {
+    struct Case {
+        const char* text;
+        Entries expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\n\n", {}},
+        {"ipcpath=unix:///tmp/sock", {{"ipcpath", "unix:///tmp/sock"}}},
+        {"ipcpath=NULL", {{"ipcpath", std::nullopt}}},
+        {"ipcpath=null", {{"ipcpath", std::nullopt}}},
+        {"ipcpath=nUlL", {{"ipcpath", std::nullopt}}},
+        {"ipcpath=NULLS", {{"ipcpath", "NULLS"}}},
+        {"ipcpath = unix:///x", {{"ipcpath ", " unix:///x"}}},
+        {"a=b=c", {{"a", "b=c"}}},
+        {"a=", {{"a", ""}}},
+        {"=v", {{"", "v"}}},
+        {"a=1\r\nb=2\r\n", {{"a", "1\r"}, {"b", "2\r"}}},
+        {"no equals here\nk=v\n\n", {{"k", "v"}}},
+        {"#comment=x", {{"#comment", "x"}}},
+        {"k=1\nk=2", {{"k", "2"}}},
+        {"K=1\nk=2", {{"K", "1"}, {"k", "2"}}},
+        {"k=1\nk=NULL", {{"k", std::nullopt}}},
+        {defaultconfig, defaultEntries},
+    };
+    for (const Case& c : cases) {
+        GHashTable* table = parse_config(c.text);
+        EXPECT_EQ(entriesOf(table), c.expected) << "text: \"" << c.text << '"';
+        g_hash_table_destroy(table);
+    }
+}
+
+TEST(ParseConfig, DefaultContentIsFourLinesOf118Characters) {
+    EXPECT_EQ(strlen(defaultconfig), 118u);
+    EXPECT_STREQ(defaultconfig,
+                 "ipcpath=NULL\n"
+                 "statusformat=${artist} - ${title}\n"
+                 "listformat=${artist} - ${title} (${minutes}:${seconds})\n"
+                 "autostart=true\n");
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A private XDG_CONFIG_HOME for one test, restored afterwards.
+class ReadConfig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/clientconfig-XXXXXX";
+        home = mkdtemp(pattern);
+        const char* old = getenv("XDG_CONFIG_HOME");
+        if (old)
+            savedHome = old;
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        confFile = home + "/xmms2/clients/cli.conf";
+    }
+    void TearDown() override {
+        if (savedHome)
+            setenv("XDG_CONFIG_HOME", savedHome->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::string command = "rm -rf '" + home + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    // Runs read_config, returning its table's entries and its output.
+    std::pair<Entries, std::string> read() {
+        StdoutCapture out;
+        GHashTable* table = read_config();
+        std::string printed = out.text();
+        Entries entries = entriesOf(table);
+        g_hash_table_destroy(table);
+        return {entries, printed};
+    }
+
+    void writeFile(const std::string& text) {
+        std::string command = "mkdir -p '" + home + "/xmms2/clients'";
+        ASSERT_EQ(system(command.c_str()), 0);
+        std::ofstream(confFile, std::ios::binary) << text;
+    }
+
+    std::string home;
+    std::string confFile;
+    std::optional<std::string> savedHome;
+};
+
+TEST_F(ReadConfig, CreatesTheDefaultFileWhenMissing) {
+    auto [entries, printed] = read();
+    EXPECT_EQ(printed, "config=" + confFile + "\n");
+    EXPECT_EQ(fileText(confFile), defaultconfig);
+    EXPECT_EQ(entries, defaultEntries);
+    struct stat dir;
+    ASSERT_EQ(stat((home + "/xmms2/clients").c_str(), &dir), 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(dir.st_mode & 0777, 0755u & ~mask);
+}
+
+TEST_F(ReadConfig, ReadsAnExistingFileWithoutChangingIt) {
+    const std::string cases[] = {"", "ipcpath=unix:///tmp/elsewhere\nautostart=false", "a=1\r\n"};
+    for (const std::string& text : cases) {
+        writeFile(text);
+        auto [entries, printed] = read();
+        GHashTable* expected = parse_config(text.c_str());
+        EXPECT_EQ(entries, entriesOf(expected)) << text;
+        g_hash_table_destroy(expected);
+        EXPECT_EQ(printed, "config=" + confFile + "\n");
+        EXPECT_EQ(fileText(confFile), text);
+    }
+}
+
+TEST_F(ReadConfig, FallsBackToTheDefaultWhenTheFileCannotBeCreated) {
+    // A regular file where the configuration directory should be.
+    std::ofstream(home + "/xmms2") << "in the way";
+    auto [entries, printed] = read();
+    EXPECT_EQ(printed, "config=" + confFile + "\nCould not create configfile: " + confFile +
+                           "\nMake sure you have write permissions to that location.");
+    EXPECT_EQ(entries, defaultEntries);
+}
+
+}  // namespace
