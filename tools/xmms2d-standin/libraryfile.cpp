@@ -84,7 +84,8 @@ bool readPlaylists(const Config::ConfigSection& section, DaemonState& state, std
       return false;
     }
     std::vector<int32_t> ids;
-    size_t start = 0;
+    // The reader drops empty values, so an empty playlist needs a word of its own.
+    size_t start = item.value == "empty" ? item.value.size() : 0;
     while (start < item.value.size()) {
       size_t comma = item.value.find(',', start);
       if (comma == std::string::npos) comma = item.value.size();

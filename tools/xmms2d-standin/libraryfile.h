@@ -18,7 +18,7 @@
 //
 //   [playlists]
 //   Default = 1,2,3      # the first playlist listed is the active one
-//   Empty = ""
+//   Later = empty        # a playlist without entries
 //
 // Without a [playlists] section there is one playlist, "Default", holding every entry
 // in file order.

@@ -192,8 +192,9 @@ void DaemonState::advance() {
     const MediaEntry* entry = media(currentId_);
     const Property* duration = entry ? entry->findNumber("duration") : nullptr;
     if (!duration || duration->number <= 0 || elapsedMs() < duration->number) return;
-    // The track ended at this moment; the next one starts from there.
-    Clock::time_point ended = anchor_ + std::chrono::milliseconds(duration->number - anchorMs_);
+    // The track ended at this moment (at the latest when a seek took it past its end);
+    // the next one starts from there.
+    Clock::time_point ended = anchor_ + std::chrono::milliseconds(std::max<int64_t>(duration->number - anchorMs_, 0));
     int32_t id = 0;
     if (!nextEntry(id)) {
       status_ = Stopped;
