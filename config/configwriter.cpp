@@ -16,6 +16,19 @@ void printLine(const std::string& text) {
   fflush(stdout);
 }
 
+// Appends a comment so that the reader takes it back: verbatim to the line end, or, when
+// it holds a line feed itself, as a quoted field (such a field that begins with "#" is
+// a comment too).
+void appendComment(std::string& text, const std::string& comment) {
+  if (comment.find('\n') == std::string::npos) {
+    text += comment;
+    return;
+  }
+  text += '"';
+  Config::escape_line(text, comment, "\"\\");
+  text += '"';
+}
+
 }  // namespace
 
 void Config::escape_line(std::string& out, const std::string& in, std::string specials) {
@@ -44,10 +57,11 @@ bool Config::writeFile(const std::string& name) {
     return false;
   }
 
-  // Beyond the plain rules, names, keywords and values that would not read back are
-  // escaped further: "=", "#" and backslashes in keywords, backslashes in values,
-  // separators, "#", quotes and backslashes in section names, and values with a
-  // blank, "=" or "#" are quoted. Text that reads back already is written unchanged.
+  // Beyond the plain rules, names, keywords, values and comments that would not read
+  // back are escaped further: "=", "#" and backslashes in keywords, backslashes in
+  // values, separators, "#", quotes and backslashes in section names; values with a
+  // blank, "=" or "#" and comments with a line feed are quoted. Text that reads back
+  // already is written unchanged.
   std::string text;
   std::string escaped;
   for (const ConfigSection& section : sections) {
@@ -60,11 +74,16 @@ bool Config::writeFile(const std::string& name) {
         escape_line(text, section.name, " =#\"\\");
       }
       text += ']';
-      text += section.comment.empty() ? "\n" : "\t " + section.comment + "\n";
+      if (!section.comment.empty()) {
+        text += "\t ";
+        appendComment(text, section.comment);
+      }
+      text += '\n';
     }
     for (const ConfigEntry& entry : section.entries) {
       if (entry.keyword == "-") {
-        text += entry.comment + "\n";
+        appendComment(text, entry.comment);
+        text += '\n';
         continue;
       }
       escaped.clear();
@@ -77,7 +96,11 @@ bool Config::writeFile(const std::string& name) {
       } else {
         text += escaped;
       }
-      text += entry.comment.empty() ? "\n" : "\t " + entry.comment + "\n";
+      if (!entry.comment.empty()) {
+        text += "\t ";
+        appendComment(text, entry.comment);
+      }
+      text += '\n';
     }
   }
 

@@ -77,6 +77,9 @@ const WriteCase kWriteCases[] = {
     {false, {{"", "", {{"#k", "a b", ""}, {"k", "x=#", ""}}}}, "\\#k = \"a b\"\nk = \"x=#\"\n"},
     {false, {{"", "", {{"k", "a\\b", ""}}}}, "k = \"a\\\\b\"\n"},
     {false, {{"My Section#\"\\", "", {}}}, "\n[My\\ Section\\#\\\"\\\\]\n"},
+    {false,
+     {{"S", "#a\nb", {{"-", "", "#c\nd?"}, {"k", "v", "#e\n"}}}},
+     "\n[S]\t \"#a\\nb\"\n\"#c\\nd\\?\"\nk = v\t \"#e\\n\"\n"},
 };
 
 TEST(ConfigWriter, WrittenTextReadsBackUnchanged) {
