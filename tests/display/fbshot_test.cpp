@@ -1,0 +1,98 @@
+// Tests of the fbshot tool: a painted frame comes back from the PNG with each
+// 6-bit component stretched to 8 bits, and bad input gives a clear error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "display/pngimage.h"
+#include "tests/display/canvastest.h"
+#include "tests/display/fbfile.h"
+#include "tests/display/pngfixture.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string errors;
+};
+
+Outcome fbshot(const TempDir& dir, const std::string& arguments)
+{
+    const std::string errors = dir.file("stderr.txt");
+    int raw = std::system((std::string(FBSHOT_PATH) + " " + arguments + " 2>" + errors).c_str());
+    std::ifstream in(errors);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+TEST(Fbshot, PaintedFrameBecomesAnEightBitPng)
+{
+    struct Case {
+        int x, y;
+        unsigned char colour[3];
+        unsigned char shown[3];
+    };
+    const Case cases[] = {
+        {0, 0, {255, 255, 255}, {255, 255, 255}},
+        {239, 0, {255, 0, 0}, {255, 0, 0}},
+        {0, 319, {8, 4, 252}, {8, 4, 255}},
+        {239, 319, {0x12, 0x34, 0x56}, {0x10, 0x34, 0x55}},
+        {100, 200, {128, 64, 3}, {130, 65, 0}},
+        {1, 1, {0, 0, 0}, {0, 0, 0}},
+    };
+    TempDir dir;
+    // One frame and a bit more: a device may hold more than one frame.
+    FramebufferFile fb(Canvas::BUFFER_SIZE + 720, '\x7f');
+    {
+        auto canvas = quietCanvas();
+        for (const Case& c : cases)
+            canvas->setPixel(c.x, c.y, c.colour[0], c.colour[1], c.colour[2]);
+        canvas->paint();
+        testing::internal::CaptureStdout();
+    }
+    testing::internal::GetCapturedStdout();
+
+    Outcome run = fbshot(dir, fb.path + " " + dir.file("shot.png"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    PngImage shot;
+    ASSERT_EQ(shot.init(dir.file("shot.png").c_str()), 0);
+    ASSERT_EQ(shot.getWidth(), 240u);
+    ASSERT_EQ(shot.getHeight(), 320u);
+    const unsigned char* rgb = shot.getImage();
+    ASSERT_NE(rgb, nullptr);
+    for (const Case& c : cases) {
+        const unsigned char* p = rgb + c.y * shot.getRowBytes() + c.x * 3;
+        EXPECT_EQ(Pixel(p, p + 3), Pixel(c.shown, c.shown + 3)) << c.x << "," << c.y;
+    }
+}
+
+TEST(Fbshot, BadInputIsReportedClearly)
+{
+    TempDir dir;
+    const std::string shortFile = dir.write("short.raw", std::string(100, '\0'));
+    const std::string frame = dir.write("frame.raw", std::string(Canvas::BUFFER_SIZE, '\0'));
+    const struct {
+        std::string arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"", 2, "usage: fbshot FRAMEBUFFER_FILE OUT.png\n"},
+        {frame, 2, "usage: fbshot FRAMEBUFFER_FILE OUT.png\n"},
+        {dir.file("missing.raw") + " " + dir.file("out.png"), 1,
+         "fbshot: cannot open " + dir.file("missing.raw") + ": No such file or directory\n"},
+        {shortFile + " " + dir.file("out.png"), 1,
+         "fbshot: " + shortFile + " holds 100 bytes, a 240 x 320 frame needs 230400\n"},
+        {frame + " " + dir.file("no/such/dir.png"), 1,
+         "fbshot: cannot create " + dir.file("no/such/dir.png") + ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome run = fbshot(dir, c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.errors, c.message) << c.arguments;
+    }
+    EXPECT_FALSE(std::ifstream(dir.file("out.png")).good()) << "no picture from bad input";
+}
+
+}  // namespace
