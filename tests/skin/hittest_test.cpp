@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         tap("ShuffleLeftEdge", 159, 89, true, {}, true),
         tap("GapBelongsToShuffle", 204, 95, true, {}, true),
         tap("Repeat", 210, 95, true, {}, false, true),
+        tap("RepeatLeftEdge", 205, 95, true, {}, false, true),
         tap("RepeatRightEdge", 231, 101, true, {}, false, true),
         tap("RightOfRepeat", 232, 95, false, {}),
         tap("BelowShuffle", 170, 102, false, {}),
@@ -215,6 +216,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {Press, 180, 95, true}, {Release, 180, 95, false}},
                    {}, false, false}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HitTest, PressHoldsTheButtonUnderTheFinger) {
+    const struct {
+        unsigned int x, y;
+        bool buttonPressed;
+        int index;
+        bool shufflePressed, repeatPressed;
+    } presses[] = {{15, 88, true, 0, false, false},   {128, 105, true, 4, false, false},
+                   {204, 95, false, -1, true, false}, {205, 95, false, -1, false, true},
+                   {129, 95, false, -1, false, false}};
+    for (const auto& p : presses) {
+        SkinManager fresh;
+        fresh.verifyControlPressed(p.x, p.y);
+        EXPECT_EQ(fresh.controlBtnPressed, p.buttonPressed) << p.x << "," << p.y;
+        EXPECT_EQ(fresh.controlBtnIndex, p.index) << p.x << "," << p.y;
+        EXPECT_EQ(fresh.shufflePressed, p.shufflePressed) << p.x << "," << p.y;
+        EXPECT_EQ(fresh.repeatPressed, p.repeatPressed) << p.x << "," << p.y;
+    }
+}
 
 TEST_F(HitTest, HeldStateFollowsTheFinger) {
     const struct {
