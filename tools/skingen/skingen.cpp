@@ -4,8 +4,9 @@
 //   skingen OUTDIR        (the committed skin lives in res/winamp)
 //
 // Build target `skingen_update` regenerates res/winamp in the source tree.
-// Sheet sizes and sprite rectangles come from sprites.h; the pixel art of
-// fonts and icons from glyphs.cpp; colours and shapes from this file.
+// Sheet sizes and sprite rectangles come from sprites.h, screen positions
+// from the skin's layout (skin/geometry.h), the pixel art of fonts and icons
+// from glyphs.cpp; colours and shapes are in this file.
 // Sprites are copied opaque onto the main window, so every sprite paints its
 // background exactly as MAIN has it at the sprite's screen position: the
 // body gradient (bodyAt) outside the LCD, the flat LCD colour inside it.
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "skin/geometry.h"
 #include "tools/skingen/glyphs.h"
 #include "tools/skingen/image.h"
 #include "tools/skingen/sprites.h"
@@ -45,22 +47,17 @@ constexpr Rgb kCaption{150, 160, 174};
 constexpr Rgb kGroove{10, 13, 16};
 constexpr Rgb kLedOff{40, 48, 54};
 
-// Screen rows of the window's parts (the sheets' screen positions are the
-// layout of skin/geometry.h).
 constexpr int kScreenWidth = 240;
-constexpr int kTitleHeight = 15;
-constexpr int kWindowHeight = 116;
-constexpr int kLcdTop = 19;
-constexpr int kLcdBottom = 55;  // last LCD row
-constexpr int kSeekTop = 72;
-constexpr int kVolumeTop = 59;
-constexpr int kTransportTop = 88;
-constexpr int kShuffleRepeatTop = 89;
-constexpr int kEqplTop = 59;
+constexpr int kWindowHeight = 116;  // MAIN's height; the screen below stays empty
+// The LCD band holds the time, the song information and the indicators.
+constexpr int kLcdTop = timeTop - 7;
+constexpr int kLcdBottom = monostTop + 14;  // last LCD row
+// The skin cuts the title bar from this column of TITLEBAR.
+constexpr int kTitleBarSheetX = 27;
 
 // Body colour of the window at a screen row below the title bar.
 Rgb bodyAt(int screenY) {
-  return mix(kBodyTop, kBodyBottom, double(screenY - kTitleHeight) / (kWindowHeight - 1 - kTitleHeight));
+  return mix(kBodyTop, kBodyBottom, double(screenY - titleBarHeigth) / (kWindowHeight - 1 - titleBarHeigth));
 }
 
 // Fills `r` with the body as it lies at screen row `screenY` for r's top row.
@@ -113,9 +110,9 @@ void triangleUp(Image& img, int xc, int tipY, int half, Rgb c) {
 
 // The title bar as the screen shows it, screen column 0 at sheet column x0.
 void paintTitleBar(Image& img, int x0) {
-  img.verticalGradient({0, 0, img.width(), kTitleHeight - 1}, {66, 74, 86}, {36, 40, 48});
+  img.verticalGradient({0, 0, img.width(), titleBarHeigth - 1}, {66, 74, 86}, {36, 40, 48});
   img.fill({0, 0, img.width(), 1}, kEdgeLight);
-  img.fill({0, kTitleHeight - 1, img.width(), 1}, kEdgeDark);
+  img.fill({0, titleBarHeigth - 1, img.width(), 1}, kEdgeDark);
 
   led(img, x0 + 6, 6, true);
   const std::string name = "BRELKO";
@@ -129,8 +126,8 @@ void paintTitleBar(Image& img, int x0) {
     img.fill({right, y, x0 + 216 - right, 1}, kEdgeDark);
     img.fill({right, y + 1, x0 + 216 - right, 1}, {80, 88, 100});
   }
-  // Close button in the close corner (screen x 223.., y ..12).
-  Rect close{x0 + 225, 2, 11, 11};
+  // Close button inside the corner that answers the close touch.
+  Rect close{x0 + 238 - titleBarHeigth + 2, 2, 11, 11};
   img.verticalGradient(close, kFaceTop, kFaceBottom);
   img.bevel(close, kFaceLight, kFaceDark);
   for (int i = 0; i < 5; ++i) {
@@ -142,23 +139,27 @@ void paintTitleBar(Image& img, int x0) {
 Image mainSheet(const Sheet& s) {
   Image img(s.width, s.height, kBlack);
   paintTitleBar(img, 0);
-  paintBody(img, {0, kTitleHeight, s.width, kWindowHeight - kTitleHeight}, kTitleHeight);
+  paintBody(img, {0, titleBarHeigth, s.width, kWindowHeight - titleBarHeigth}, titleBarHeigth);
 
   // The LCD band across the window, sunk into the body.
   img.fill({0, kLcdTop - 1, s.width, 1}, kEdgeDark);
   img.fill({0, kLcdTop, s.width, kLcdBottom - kLcdTop + 1}, kLcd);
   img.fill({0, kLcdBottom + 1, s.width, 1}, kEdgeLight);
-  img.fill({97, 22, 1, 31}, kLcdRule);   // between time and song information
-  img.fill({99, 37, 141, 1}, kLcdRule);  // between title and stream details
+  // Rules between the time and the song information, and between the
+  // title row and the stream details.
+  img.fill({lengthLeft - 5, kLcdTop + 3, 1, kLcdBottom - kLcdTop - 5}, kLcdRule);
+  img.fill({lengthLeft - 3, timeTop + 11, kScreenWidth - lengthLeft + 3, 1}, kLcdRule);
 
-  // Colon of the time display, between the minute and second digits.
-  for (int y : {29, 34}) img.fill({66, y, 2, 2}, kLcdInk);
-  drawLabel(img, "MIN", 46, 44, kLcdLabel);
-  drawLabel(img, "SEC", 77, 44, kLcdLabel);
-  drawLabel(img, "KBPS", 122, 43, kLcdLabel);
-  drawLabel(img, "KHZ", 163, 43, kLcdLabel);
+  // Colon of the time display, centred between the minute digits (x up to
+  // timeLeft + 30) and the second digits (from timeLeft + 41); captions
+  // centred under both pairs.
+  for (int dy : {3, 8}) img.fill({timeLeft + 35, timeTop + dy, 2, 2}, kLcdInk);
+  drawLabel(img, "MIN", timeLeft + 20 - labelWidth("MIN") / 2, freqTop + 1, kLcdLabel);
+  drawLabel(img, "SEC", timeLeft + 51 - labelWidth("SEC") / 2, freqTop + 1, kLcdLabel);
+  drawLabel(img, "KBPS", bpsLeft + 17, freqTop, kLcdLabel);
+  drawLabel(img, "KHZ", freqLeft + 12, freqTop, kLcdLabel);
 
-  drawLabel(img, "VOL", 55, 62, kCaption);
+  drawLabel(img, "VOL", volLeftX - 4 - labelWidth("VOL"), volTopY + 3, kCaption);
 
   // Lower edge: a thin mint rule closes the window above the empty screen.
   img.fill({0, kWindowHeight - 1, s.width, 1}, mix(kBodyBottom, kLcdInk, 0.35));
@@ -245,19 +246,20 @@ void transportIcon(Image& img, int b, int x, int y, Rgb c) {
 
 Image cButtonsSheet(const Sheet& s) {
   Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, 18}, kTransportTop);
-  paintBody(img, {0, 18, s.width, 18}, kTransportTop);
+  paintBody(img, {0, 0, s.width, controlHeigth}, controlTop);
+  paintBody(img, {0, controlHeigth, s.width, controlHeigth}, controlTop);
   for (int b = 0; b < 5; ++b) {
     for (int held = 0; held < 2; ++held) {
-      Rect r{23 * b, 18 * held, 22, 18};
-      button(img, r, held, kTransportTop);
+      Rect r{controlBtnSpace * b, controlHeigth * held, controlBtnSpace - 1, controlHeigth};
+      button(img, r, held, controlTop);
       // A held icon turns mint and sinks by a pixel with its button.
       transportIcon(img, b, r.x + held, r.y + held, held ? kLcdInk : kIcon);
     }
   }
+  // Eject: completes the sheet; nothing on screen answers it.
   for (int held = 0; held < 2; ++held) {
-    Rect r{114, 16 * held, 22, 16};
-    button(img, r, held, kTransportTop);
+    Rect r{controlWidth, 16 * held, 22, 16};
+    button(img, r, held, controlTop);
     Rgb c = held ? kLcdInk : kIcon;
     triangleUp(img, r.x + 10 + held, r.y + 4 + held, 4, c);
     img.fill({r.x + 6 + held, r.y + 10 + held, 9, 2}, c);
@@ -285,58 +287,62 @@ void thumb(Image& img, Rect r, bool held, int screenY) {
 
 Image posBarSheet(const Sheet& s) {
   Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, s.height}, kSeekTop);
-  Rect groove{1, 3, 210, 4};
+  paintBody(img, {0, 0, s.width, s.height}, prBarTop);
+  Rect groove{1, 3, prBarWidth - 2, prBarHeigth - 6};
   img.fill(groove, kGroove);
   img.bevel(groove, kEdgeDark, kEdgeLight);
-  thumb(img, {212, 0, 30, 10}, false, kSeekTop);
-  thumb(img, {242, 0, 30, 10}, true, kSeekTop);
+  thumb(img, {prBarWidth, 0, prBarGuideWidth, prBarHeigth}, false, prBarTop);
+  thumb(img, {prBarWidth + prBarGuideWidth, 0, prBarGuideWidth, prBarHeigth}, true, prBarTop);
   return img;
 }
 
 Image volumeSheet(const Sheet& s) {
   Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, s.height}, kVolumeTop);
-  // Strip i shows a ramp filled up to the thumb's centre at that level
-  // (thumb left edge 2 i, centre 2 i + 7), so the fill grows with each strip.
-  for (int i = 0; i < 28; ++i) {
-    int top = 15 * i + 2;
-    paintBody(img, {0, top, s.width, 10}, kVolumeTop);
-    int fillEnd = 2 * i + 7;
-    for (int x = 2; x <= 65; ++x) {
-      int h = 2 + (x - 2) * 6 / 63;
-      Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, (x - 2) / 63.0) : mix(bodyAt(kVolumeTop), kBlack, 0.55);
-      img.fill({x, top + 9 - h, 1, h}, c);
+  paintBody(img, {0, 0, s.width, s.height}, volTopY);
+  // Strip i is shown for thumb offsets from about i * volMaxPos / numBars
+  // on; its ramp is filled up to the thumb's centre there, so the fill grows
+  // with every strip and meets the thumb.
+  const int first = 2, last = volWidth - 3;  // ramp columns
+  for (int i = 0; i <= numBars; ++i) {
+    int top = volImageLineHeigth * i + 2;
+    paintBody(img, {0, top, s.width, volHeigth}, volTopY);
+    int fillEnd = i * volMaxPos / numBars + volGuideWidth / 2;
+    for (int x = first; x <= last; ++x) {
+      double t = double(x - first) / (last - first);
+      int h = 2 + int(t * 6);
+      Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, t) : mix(bodyAt(volTopY), kBlack, 0.55);
+      img.fill({x, top + volHeigth - 1 - h, 1, h}, c);
     }
   }
-  thumb(img, {0, 422, 14, 10}, false, kVolumeTop);
-  thumb(img, {14, 422, 14, 10}, true, kVolumeTop);
+  thumb(img, {0, volImageGuideY, volGuideWidth, volHeigth}, false, volTopY);
+  thumb(img, {volGuideWidth, volImageGuideY, volGuideWidth, volHeigth}, true, volTopY);
   return img;
 }
 
-// Shuffle and repeat rows: 1 off, 16 off and held, 31 on, 46 on and held.
+// Shuffle and repeat rows: 1 off, 16 off and held, 31 on, 46 on and held;
+// below them the EQ and PL buttons, off.
 Image shufRepSheet(const Sheet& s) {
   Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, 61}, kShuffleRepeatTop - 1);
+  paintBody(img, {0, 0, s.width, eqplBtnImgInitY - 1}, shuffleRepeatTop - 1);
   for (int row = 0; row < 4; ++row) {
     bool on = row >= 2, held = row % 2 == 1;
-    int y = 1 + 15 * row;
-    paintBody(img, {0, y, s.width, 13}, kShuffleRepeatTop);
+    int y = 1 + shuffleRepeatImgButtonYDistance * row;
+    paintBody(img, {0, y, s.width, shuffleRepeatImgButtonHeight}, shuffleRepeatTop);
     Rgb ink = on ? kIcon : kCaption;
-    Rect rep{1, y, 27, 13};
-    button(img, rep, held, kShuffleRepeatTop);
+    Rect rep{1, y, repeatButtonWidth, shuffleRepeatImgButtonHeight};
+    button(img, rep, held, shuffleRepeatTop);
     led(img, rep.x + 6 + held, y + 5 + held, on);
     drawBitmap(img, repeatIcon(), rep.x + 12 + held, y + 3 + held, ink);
-    Rect shuf{29, y, 45, 13};
-    button(img, shuf, held, kShuffleRepeatTop);
+    Rect shuf{repeatButtonWidth + 2, y, shuffleButtonWidth, shuffleRepeatImgButtonHeight};
+    button(img, shuf, held, shuffleRepeatTop);
     led(img, shuf.x + 5 + held, y + 5 + held, on);
     drawLabel(img, "SHUFFLE", shuf.x + 12 + held, y + 4 + held, ink);
   }
-  paintBody(img, {0, 61, s.width, 11}, kEqplTop - 1);
+  paintBody(img, {0, eqplBtnImgInitY - 1, s.width, s.height - eqplBtnImgInitY + 1}, eqplTop - 1);
   const char* names[] = {"EQ", "PL"};
   for (int b = 0; b < 2; ++b) {
-    Rect r{1 + 22 * b, 62, 21, 10};
-    button(img, r, false, kEqplTop);
+    Rect r{1 + eqplBtnSpace * b, eqplBtnImgInitY, eqplWidth, eqplHeigth};
+    button(img, r, false, eqplTop);
     led(img, r.x + 4, r.y + 4, false);
     drawLabel(img, names[b], r.x + 10, r.y + 3, kCaption);
   }
@@ -345,7 +351,7 @@ Image shufRepSheet(const Sheet& s) {
 
 Image titleBarSheet(const Sheet& s) {
   Image img(s.width, s.height, kBlack);
-  paintTitleBar(img, 27);
+  paintTitleBar(img, kTitleBarSheetX);
   return img;
 }
 
