@@ -1,5 +1,5 @@
 // Benchmarks of our XMMS2 client library against the daemon stand-in:
-//  - StatusRoundTrip: waited status queries per second over a unix socket;
+//  - StatusRoundTrip: waited status queries per second (wall clock) over a unix socket;
 //  - RefreshTickBytes: the bytes one refresh tick costs on the wire, measured by a
 //    counting relay between client and stand-in. A refresh cycle is 11 ticks: the
 //    play time every tick, the current id, its media library info and the status
@@ -12,6 +12,7 @@
 #include <xmmsclient/xmmsclient.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -133,6 +134,7 @@ void StatusRoundTrip(benchmark::State& state) {
   if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
   xmmsc_connection_t* c = connectTo(state, daemon.path());
   if (!c) return;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     xmmsc_result_t* r = xmmsc_playback_status(c);
     xmmsc_result_wait(r);
@@ -141,7 +143,9 @@ void StatusRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(status);
     xmmsc_result_unref(r);
   }
-  state.SetItemsProcessed(state.iterations());
+  // Wall-clock rate: a round trip waits on the other process, which CPU time hides.
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  state.counters["round_trips_per_s"] = static_cast<double>(state.iterations()) / elapsed.count();
   xmmsc_unref(c);
 }
 BENCHMARK(StatusRoundTrip)->UseRealTime();
@@ -177,7 +181,6 @@ void RefreshTickBytes(benchmark::State& state) {
   state.counters["sent_per_tick"] = static_cast<double>(relay.toDaemon()) / ticks;
   state.counters["received_per_tick"] = static_cast<double>(relay.toClient()) / ticks;
   state.counters["bytes_per_tick"] = static_cast<double>(relay.toDaemon() + relay.toClient()) / ticks;
-  state.counters["ticks_per_s"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate);
 }
 BENCHMARK(RefreshTickBytes)->UseRealTime();
 
