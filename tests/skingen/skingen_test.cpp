@@ -86,9 +86,12 @@ class SkinGen : public ::testing::Test {
     tmp_ = pattern;
     out_ = tmp_ + "/winamp";
     // The tool creates the missing skin directory itself.
-    status_ = std::system((std::string(SKINGEN_PATH) + " " + out_).c_str());
+    status_ = std::system(("'" + std::string(SKINGEN_PATH) + "' '" + out_ + "'").c_str());
   }
-  static void TearDownTestSuite() { fs::remove_all(tmp_); }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    if (!tmp_.empty()) fs::remove_all(tmp_, ignored);
+  }
 
   void SetUp() override { ASSERT_EQ(status_, 0) << "skingen failed"; }
 

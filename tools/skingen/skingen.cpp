@@ -377,7 +377,9 @@ Image paint(const Sheet& s) {
   if (f == "POSBAR.PNG") return posBarSheet(s);
   if (f == "SHUFREP.PNG") return shufRepSheet(s);
   if (f == "TITLEBAR.PNG") return titleBarSheet(s);
-  return volumeSheet(s);
+  if (f == "VOLUME.PNG") return volumeSheet(s);
+  std::fprintf(stderr, "skingen: no painter for %s\n", s.file);
+  std::abort();
 }
 
 std::string hex(Rgb c) {

@@ -2,9 +2,9 @@
 //
 // skingen paints each sheet at exactly these rectangles and sizes each sheet
 // from this table; the skingen test checks the written PNG files against it.
-// Sheet coordinates: origin at the sheet's top left, x right, y down.
-// The rectangles follow the layout in skin/geometry.h; where a rectangle is
-// derived from a layout number, the number is named in the comment.
+// Sheet coordinates: origin at the sheet's top left, x right, y down. The
+// rectangles are the ones the skin's drawing code derives from its layout
+// (skin/geometry.h); the test recomputes them from there.
 #pragma once
 
 namespace skingen {
