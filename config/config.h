@@ -44,9 +44,6 @@ class Config {
 
   // Reads `filename` unless it is empty; a file that cannot be read leaves the object empty.
   explicit Config(const std::string& filename);
-  ~Config() = default;
-  Config(const Config&) = delete;
-  Config& operator=(const Config&) = delete;
 
   void getFilename(std::string& filename) const;
   // Affects later readFile and writeFile calls only.
@@ -104,7 +101,8 @@ class Config {
   static int split_line(std::vector<std::string>& fields, const std::string& line,
                         const std::string& separators, char escapeChar, char quoteChar,
                         char commentChar, int state);
-  // Appends `in` to `out` with control characters, "?" and the `specials` backslash-escaped.
+  // Appends `in` to `out` with \a \b \t \n \v \f \r and "?" written as backslash
+  // escapes, and a backslash put before each character of `specials`.
   static void escape_line(std::string& out, const std::string& in, std::string specials);
 
  private:
