@@ -32,7 +32,7 @@ constexpr Rgb kEdgeLight{92, 100, 114};
 constexpr Rgb kEdgeDark{10, 12, 15};
 constexpr Rgb kLcd{6, 12, 14};
 constexpr Rgb kLcdGhost{10, 22, 21};  // unlit segments
-constexpr Rgb kLcdRule{18, 40, 37};
+constexpr Rgb kLcdDim{18, 40, 37};  // rules, unlit indicators
 constexpr Rgb kLcdLabel{48, 124, 108};
 constexpr Rgb kLcdInk{104, 240, 204};
 constexpr Rgb kMintDark{30, 110, 92};
@@ -98,8 +98,10 @@ void led(Image& img, int x, int y, bool lit) {
 }
 
 // Triangles of the transport icons; `half` rows above and below `yc`.
-void triangleRight(Image& img, int baseX, int yc, int half, Rgb c) {
-  for (int k = -half; k <= half; ++k) img.fill({baseX, yc + k, half + 1 - std::abs(k), 1}, c);
+// `stretch` widens a right-pointing one (the play icon stands alone).
+void triangleRight(Image& img, int baseX, int yc, int half, Rgb c, double stretch = 1.0) {
+  for (int k = -half; k <= half; ++k)
+    img.fill({baseX, yc + k, int((half + 1 - std::abs(k)) * stretch), 1}, c);
 }
 void triangleLeft(Image& img, int tipX, int yc, int half, Rgb c) {
   for (int k = -half; k <= half; ++k) img.fill({tipX + std::abs(k), yc + k, half + 1 - std::abs(k), 1}, c);
@@ -147,8 +149,8 @@ Image mainSheet(const Sheet& s) {
   img.fill({0, kLcdBottom + 1, s.width, 1}, kEdgeLight);
   // Rules between the time and the song information, and between the
   // title row and the stream details.
-  img.fill({lengthLeft - 5, kLcdTop + 3, 1, kLcdBottom - kLcdTop - 5}, kLcdRule);
-  img.fill({lengthLeft - 3, timeTop + 11, kScreenWidth - lengthLeft + 3, 1}, kLcdRule);
+  img.fill({lengthLeft - 5, kLcdTop + 3, 1, kLcdBottom - kLcdTop - 5}, kLcdDim);
+  img.fill({lengthLeft - 3, timeTop + 11, kScreenWidth - lengthLeft + 3, 1}, kLcdDim);
 
   // Colon of the time display, centred between the minute digits (x up to
   // timeLeft + 30) and the second digits (from timeLeft + 41); captions
@@ -209,7 +211,7 @@ Image monoSterSheet(const Sheet& s) {
   Image img(s.width, s.height, kLcd);
   int half = s.width / 2;
   for (int row = 0; row < 2; ++row) {
-    Rgb ink = row == 0 ? kLcdInk : kLcdGhost;
+    Rgb ink = row == 0 ? kLcdInk : kLcdDim;
     int y = 12 * row + 2;  // caption on the line of the bit-rate digits
     drawLabel(img, "STEREO", (half - labelWidth("STEREO")) / 2, y, ink);
     drawLabel(img, "MONO", half + (half - labelWidth("MONO")) / 2, y, ink);
@@ -227,7 +229,7 @@ void transportIcon(Image& img, int b, int x, int y, Rgb c) {
       triangleLeft(img, x + 12, yc, 4, c);
       break;
     case 1:
-      triangleRight(img, x + 8, yc, 4, c);
+      triangleRight(img, x + 7, yc, 4, c, 1.5);
       break;
     case 2:
       img.fill({x + 8, yc - 4, 2, 9}, c);
