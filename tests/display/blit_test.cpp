@@ -171,7 +171,8 @@ TEST(BlitWideSheet, SourceOriginNear65535DoesNotWrap)
 TEST(ConvertRow, ThreeChannelsPackEveryPixelOfAnyRowLength)
 {
     std::mt19937 random(7);
-    for (int count = 0; count <= 13; ++count) {
+    // Long enough for several vector steps plus every length of tail.
+    for (int count = 0; count <= 40; ++count) {
         std::vector<unsigned char> src(count * 3), dst(count * 3 + 3, 0xEE);
         for (auto& b : src)
             b = static_cast<unsigned char>(random());
