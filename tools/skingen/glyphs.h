@@ -41,7 +41,7 @@ const Bitmap& segmentMap();
 // Segments lit for digit d (0..9), as a string of segment letters.
 const char* digitSegments(int d);
 
-// Icons of the repeat button and the play state indicators.
+// Icon of the repeat button, 9 x 7.
 const Bitmap& repeatIcon();
 
 }  // namespace skingen

@@ -121,12 +121,13 @@ void paintTitleBar(Image& img, int x0) {
   int nameX = x0 + (kScreenWidth - labelWidth(name)) / 2;
   drawLabel(img, name, nameX, 5, kIcon);
   // Engraved ridges either side of the name.
+  const int leftStart = x0 + 16, leftEnd = nameX - 6;
+  const int rightStart = nameX + labelWidth(name) + 6, rightEnd = x0 + 216;
   for (int y : {5, 8}) {
-    img.fill({x0 + 16, y, nameX - 6 - (x0 + 16), 1}, kEdgeDark);
-    img.fill({x0 + 16, y + 1, nameX - 6 - (x0 + 16), 1}, {80, 88, 100});
-    int right = nameX + labelWidth(name) + 6;
-    img.fill({right, y, x0 + 216 - right, 1}, kEdgeDark);
-    img.fill({right, y + 1, x0 + 216 - right, 1}, {80, 88, 100});
+    for (Rect ridge : {Rect{leftStart, y, leftEnd - leftStart, 1}, Rect{rightStart, y, rightEnd - rightStart, 1}}) {
+      img.fill(ridge, kEdgeDark);
+      img.fill({ridge.x, y + 1, ridge.w, 1}, {80, 88, 100});
+    }
   }
   // Close button inside the corner that answers the close touch.
   Rect close{x0 + 238 - titleBarHeigth + 2, 2, 11, 11};
