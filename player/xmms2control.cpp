@@ -294,18 +294,17 @@ void Xmms2Control::fetchSongInfo(unsigned int id, SongInfo* info) {
         // The url's last path component without its extension.
         size_t length = strlen(info->url);
         size_t start = 0;
-        size_t end = 0;
+        size_t dot = 0;  // none: a dot at position 0 or 1 does not count
         for (size_t i = 0; i < length; ++i) {
             if (info->url[i] == '/' && i + 1 < length)
                 start = i + 1;
             else if (info->url[i] == '.' && i >= 2)
-                end = i - 1;
+                dot = i;
         }
-        // A name without an extension is shown whole.
-        if (length > 0 && end < start)
-            end = length - 1;
-        size_t count = length > 0 ? end - start + 1 : 0;
-        copyText(info->display, info->url + start, count);
+        // A name without an extension (no dot after its first character)
+        // is shown whole.
+        size_t end = dot > start ? dot : length;
+        copyText(info->display, info->url + start, end - start);
     }
     xmmsc_result_unref(result);
 }

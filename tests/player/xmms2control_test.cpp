@@ -1,0 +1,535 @@
+// Tests of Xmms2Control against the daemon stand-in over a real socket: what
+// each operation sends (read from the stand-in's request log), what it
+// returns and what it prints.
+#include "player/xmms2control.h"
+
+#include "tests/player/stdout_capture.h"
+#include "tests/support/standin.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string artist120(120, 'a');
+
+// Media library of the stand-in; urls are stored encoded, as the daemon does.
+const std::string library =
+    "[1]\nurl = file:///music/Band/01+First.mp3\nartist = Band\ntitle = First\n"
+    "duration = 215000\nbitrate = 192000\nsamplerate = 44100\n"
+    "[2]\nurl = file:///music/Band/02+Second.mp3\nartist = Band\n"
+    "[3]\nurl = file:///music/Band/03+Third.mp3\ntitle = Third\n"
+    "[4]\nurl = file:///music/My%20Band/Best+Of%20All.final.mp3\n"
+    "duration = 59999\nbitrate = 128000\nsamplerate = 22050\n"
+    "[5]\nurl = file:///music/x/" + artist120 + ".mp3\nartist = " + artist120 + "\ntitle = Long\n"
+    "[6]\nurl = file:///music/Band/Track+Six\n"
+    "[7]\nurl = file:///music/Band/07.ogg\nartist = Unknown Artist\ntitle = Unknown Track\n"
+    "album = Album\ncomment = Comment\ngenre = Genre\n"
+    "[8]\nalbum = Nothing\n"
+    "[9]\nurl = file:///music/v1.0/Track\n"
+    "[playlists]\nDefault = 1,2,3\nSpare = 4\n";
+
+// Environment variables set for one test and restored afterwards.
+class ScopedEnv {
+public:
+    void set(const char* name, const std::optional<std::string>& value) {
+        if (saved.find(name) == saved.end()) {
+            const char* old = getenv(name);
+            saved.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto& [name, value] : saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+// A private configuration home whose cli.conf the test may write.
+class ConfigHome {
+public:
+    ConfigHome() {
+        char pattern[] = "/tmp/playerconf-XXXXXX";
+        dir = mkdtemp(pattern);
+        env.set("XDG_CONFIG_HOME", dir);
+    }
+    ~ConfigHome() { std::filesystem::remove_all(dir); }
+    void writeCliConf(const std::string& text) {
+        std::filesystem::create_directories(dir + "/xmms2/clients");
+        std::ofstream(dir + "/xmms2/clients/cli.conf") << text;
+    }
+    std::string cliConf() const { return dir + "/xmms2/clients/cli.conf"; }
+
+    ScopedEnv env;
+    std::string dir;
+};
+
+// A stand-in with `options`, and a control connected to it through XMMS_PATH.
+class PlayerTest : public ::testing::Test {
+protected:
+    void connect(const std::vector<std::string>& options = {}) {
+        daemon = std::make_unique<Standin>(library, options);
+        ASSERT_TRUE(daemon->ok()) << daemon->error();
+        home.env.set("XMMS_PATH", daemon->path());
+        StdoutCapture out;
+        control = std::make_unique<Xmms2Control>();
+        ASSERT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
+        ASSERT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
+    }
+
+    // Runs `op` and returns the requests it sent, in order. The stand-in logs
+    // a request before answering it, so once a waited query has its answer,
+    // every request sent before it is in the log.
+    Lines requestsOf(const std::function<void()>& op) {
+        control->currentId();
+        size_t mark = daemon->log().size();
+        op();
+        control->currentId();
+        Lines log = daemon->log();
+        EXPECT_EQ(log.back(), "playback_current_id");
+        return Lines(log.begin() + mark, log.end() - 1);
+    }
+
+    // Runs `op` and returns what it printed.
+    std::string printedBy(const std::function<void()>& op) {
+        StdoutCapture out;
+        op();
+        return out.text();
+    }
+
+    ConfigHome home;
+    std::unique_ptr<Standin> daemon;
+    std::unique_ptr<Xmms2Control> control;
+};
+
+// --- connection ---
+
+TEST_F(PlayerTest, XmmsPathWinsOverIpcpath) {
+    home.writeCliConf("ipcpath=unix:///nonexistent/socket\n");
+    connect();
+}
+
+TEST_F(PlayerTest, ConnectsToTheIpcpathOfCliConf) {
+    daemon = std::make_unique<Standin>(library);
+    ASSERT_TRUE(daemon->ok()) << daemon->error();
+    home.env.set("XMMS_PATH", std::nullopt);
+    home.writeCliConf("ipcpath=" + daemon->path() + "\n");
+    StdoutCapture out;
+    control = std::make_unique<Xmms2Control>();
+    EXPECT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
+    EXPECT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
+}
+
+TEST_F(PlayerTest, WithoutXmmsPathOrIpcpathConnectsToTheDefaultSocket) {
+    struct passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    std::string socket = std::string("/tmp/xmms-ipc-") + user->pw_name;
+    if (access(socket.c_str(), F_OK) == 0)
+        GTEST_SKIP() << socket << " is in use by another daemon";
+    daemon = std::make_unique<Standin>(library, std::vector<std::string>{"-i", "unix://" + socket});
+    ASSERT_TRUE(daemon->ok()) << daemon->error();
+    home.env.set("XMMS_PATH", std::nullopt);
+    StdoutCapture out;
+    control = std::make_unique<Xmms2Control>();  // a new cli.conf has ipcpath=NULL
+    EXPECT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
+    EXPECT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
+    control.reset();
+    daemon.reset();
+    std::filesystem::remove(socket);
+}
+
+TEST_F(PlayerTest, MissingDaemonEndsTheProcessWithStatus1) {
+    home.env.set("XMMS_PATH", "unix://" + home.dir + "/no-daemon");
+    ChildResult child = runInChild([] { new Xmms2Control(); });
+    EXPECT_EQ(child.exitStatus, 1);
+    EXPECT_EQ(child.output, "config=" + home.cliConf() + "\npath =\nCould not connect to xmms2d: xmms2d is not running.");
+}
+
+// --- playback commands ---
+
+enum class Start { Stopped, Playing, Paused };
+
+TEST_F(PlayerTest, PlayAndToggleplayActOnTheStatus) {
+    struct Case {
+        Start start;
+        bool toggle;  // toggleplay, else play
+        Lines sent;
+    };
+    const Case cases[] = {
+        {Start::Stopped, true, {"playback_status", "playback_status", "playback_start"}},
+        {Start::Paused, true, {"playback_status", "playback_status", "playback_start"}},
+        {Start::Playing, true, {"playback_status", "playback_pause"}},
+        {Start::Stopped, false, {"playback_status", "playback_start"}},
+        {Start::Paused, false, {"playback_status", "playback_start"}},
+        {Start::Playing, false, {"playback_status", "playback_tickle"}},
+    };
+    connect();
+    for (const Case& c : cases) {
+        control->stop();
+        if (c.start != Start::Stopped)
+            control->play();
+        if (c.start == Start::Paused)
+            control->pause();
+        int result = -2;
+        Lines sent = requestsOf([&] { result = c.toggle ? control->toggleplay() : control->play(); });
+        EXPECT_EQ(sent, c.sent) << "case " << (&c - cases);
+        EXPECT_EQ(result, 0);
+    }
+}
+
+TEST_F(PlayerTest, CommandsSendTheirRequests) {
+    struct Case {
+        std::function<void(Xmms2Control&)> op;
+        Lines sent;
+    };
+    const Case cases[] = {
+        {[](Xmms2Control& c) { c.stop(); }, {"playback_stop"}},
+        {[](Xmms2Control& c) { c.pause(); }, {"playback_pause"}},
+        {[](Xmms2Control& c) { c.next(); }, {"set_next_rel 1", "playback_tickle"}},
+        {[](Xmms2Control& c) { c.prev(); }, {"set_next_rel -1", "playback_tickle"}},
+        {[](Xmms2Control& c) { c.jumpRel(2); }, {"set_next_rel 2", "playback_tickle"}},
+        {[](Xmms2Control& c) { c.seek(150000); }, {"seek_ms 150000 2"}},
+    };
+    connect();
+    for (const Case& c : cases) {
+        std::string printed = printedBy([&] {
+            EXPECT_EQ(requestsOf([&] { c.op(*control); }), c.sent) << "case " << (&c - cases);
+        });
+        EXPECT_EQ(printed, "");  // even the failed jumps are not looked at
+    }
+}
+
+TEST_F(PlayerTest, NextAndPrevMoveThroughThePlaylist) {
+    connect();
+    control->play();
+    EXPECT_EQ(control->currentId(), 1u);
+    control->next();
+    EXPECT_EQ(control->currentId(), 2u);
+    control->prev();
+    EXPECT_EQ(control->currentId(), 1u);
+}
+
+// --- volume ---
+
+TEST_F(PlayerTest, VolumeRelNoWaitReadsOnceThenCapsAndWraps) {
+    struct Case {
+        std::optional<unsigned short> known;  // set first with volumeNoWait, else unread
+        short delta;
+        Lines sent;
+        unsigned short result;
+    };
+    const Case cases[] = {
+        {std::nullopt, 5, {"volume_get", "volume_set out 45"}, 45},
+        {std::nullopt, -45, {"volume_get", "volume_set out 0"}, 0},
+        {3, -5, {"volume_set out 0"}, 0},
+        {83, 5, {"volume_set out 85"}, 85},
+        {85, 5, {"volume_set out 85"}, 85},
+        {200, -5, {"volume_set out 80"}, 80},
+        {0, 0, {"volume_set out 0"}, 0},
+    };
+    for (const Case& c : cases) {
+        control.reset();
+        connect({"--volume-channels", "out=40"});
+        if (c.known)
+            control->volumeNoWait(*c.known);
+        unsigned short result = 0;
+        EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(c.delta); }), c.sent) << "case " << (&c - cases);
+        EXPECT_EQ(result, c.result) << "case " << (&c - cases);
+        // The next step works from the stored level without asking again.
+        EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(-1); }),
+                  Lines{"volume_set out " + std::to_string(c.result ? c.result - 1 : 0)});
+    }
+}
+
+TEST_F(PlayerTest, VolumeSettersCapAt85) {
+    connect({"--volume-channels", "out=40"});
+    EXPECT_EQ(requestsOf([&] { control->volumeNoWait(200); }), Lines{"volume_set out 85"});
+    EXPECT_EQ(control->volumeRelNoWait(0), 85);
+    EXPECT_EQ(requestsOf([&] { control->volume(200); }), (Lines{"volume_get", "volume_set out 85"}));
+    EXPECT_EQ(control->volumeRelNoWait(0), 85);
+    EXPECT_EQ(control->volume(), 85);
+    EXPECT_EQ(requestsOf([&] { control->volume(30); }), Lines{"volume_set out 30"});
+}
+
+// The daemon's channels, as an output names them, decide what is read and set.
+TEST_F(PlayerTest, VolumeFollowsTheDaemonsChannels) {
+    struct Case {
+        std::string channels;
+        unsigned short read;  // volume() at start
+        Lines setAfterRead;   // volume(70) after that read
+        Lines setUnread;      // volume(70) before any read
+        Lines noWaitUnread;   // volumeNoWait(70) before any read
+    };
+    const Case cases[] = {
+        {"out=40", 40, {"volume_set out 70"}, {"volume_get", "volume_set out 70"}, {"volume_set out 70"}},
+        {"left=60,right=30", 60, {"volume_set left 70", "volume_set right 70"},
+         {"volume_get", "volume_set left 70", "volume_set right 70"}, {"volume_set out 70"}},
+        {"master=20", 20, {"volume_set master 70"}, {"volume_get", "volume_set master 70"}, {"volume_set out 70"}},
+        {"master=20,out=10", 10, {"volume_set out 70"}, {"volume_get", "volume_set out 70"}, {"volume_set out 70"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        control.reset();
+        connect({"--volume-channels", c.channels});
+        unsigned short read = 0;
+        std::string printed = printedBy([&] {
+            EXPECT_EQ(requestsOf([&] { read = control->volume(); }), Lines{"volume_get"});
+            EXPECT_EQ(read, c.read);
+            EXPECT_EQ(requestsOf([&] { control->volume(70); }), c.setAfterRead);
+            EXPECT_EQ(control->volume(), 70);
+            EXPECT_EQ(requestsOf([&] { control->volumeNoWait(10); }).size(), c.setAfterRead.size());
+            EXPECT_EQ(control->volume(), 10);
+        });
+        EXPECT_EQ(printed, "");
+
+        control.reset();
+        connect({"--volume-channels", c.channels});
+        EXPECT_EQ(requestsOf([&] { control->volumeNoWait(70); }), c.noWaitUnread);
+        EXPECT_EQ(requestsOf([&] { control->volume(70); }), c.setUnread);
+        EXPECT_EQ(control->volume(), 70);
+    }
+}
+
+TEST_F(PlayerTest, OutputWithoutVolumeControlReadsAsZero) {
+    connect({"--no-volume"});
+    const std::string getFailed = "Failed to get volume: operation not supported";
+    const std::string setFailed = "Failed to set volume: operation not supported";
+    unsigned short level = 99;
+    EXPECT_EQ(printedBy([&] { level = control->volume(); }), getFailed);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(printedBy([&] { level = control->volumeRelNoWait(5); }), "");  // the read above counts
+    EXPECT_EQ(level, 5);
+    EXPECT_EQ(printedBy([&] { control->volume(50); }), setFailed);
+    EXPECT_EQ(printedBy([&] { control->volumeNoWait(50); }), "");
+
+    control.reset();
+    connect({"--no-volume"});
+    EXPECT_EQ(printedBy([&] { level = control->volumeRelNoWait(5); }), getFailed);
+    EXPECT_EQ(level, 5);
+}
+
+TEST_F(PlayerTest, FailedSetOnSeveralChannelsIsReportedOnce) {
+    connect({"--volume-channels", "left,right"});
+    control->volume();
+    daemon->kill();
+    EXPECT_EQ(printedBy([&] { control->volume(20); }), "Failed to set volume: Disconnected");
+}
+
+// --- track information and status ---
+
+TEST_F(PlayerTest, SongInfoFillsTheRecord) {
+    struct Case {
+        unsigned int id;
+        std::string display, artist, title, album, url;
+        unsigned short bitrate, duration, samplerate;
+    };
+    const std::string artist98 = artist120.substr(0, 98);
+    const Case cases[] = {
+        {1, "Band - First", "Band", "First", "Unknown", "file:///music/Band/01 First.mp3", 192, 215, 44},
+        {2, "Band - Unknown Track", "Band", "Unknown Track", "Unknown", "file:///music/Band/02 Second.mp3", 0, 0, 0},
+        {3, "Unknown Artist - Third", "Unknown Artist", "Third", "Unknown", "file:///music/Band/03 Third.mp3", 0, 0, 0},
+        // Neither artist nor title: the file name, decoded, up to its last dot.
+        {4, "Best Of All.final", "Unknown Artist", "Unknown Track", "Unknown",
+         "file:///music/My Band/Best Of All.final.mp3", 128, 59, 22},
+        {5, artist98 + " - Long", artist98, "Long", "Unknown", "file:///music/x/" + artist120 + ".mp3", 0, 0, 0},
+        // A file name without an extension is shown whole.
+        {6, "Track Six", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/Band/Track Six", 0, 0, 0},
+        {7, "07", "Unknown Artist", "Unknown Track", "Album", "file:///music/Band/07.ogg", 0, 0, 0},
+        // Nothing at all: the fallback url, shown whole.
+        {8, "Unknown Track", "Unknown Artist", "Unknown Track", "Nothing", "Unknown Track", 0, 0, 0},
+        // Only the last path component's dots count.
+        {9, "Track", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/v1.0/Track", 0, 0, 0},
+    };
+    connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SongInfo info;
+        // Left-over bytes of an earlier use must not show through.
+        memset(static_cast<void*>(&info), 'x', sizeof info);
+        EXPECT_EQ(printedBy([&] { control->songInfo(c.id, &info); }), "");
+        EXPECT_EQ(std::string(info.display), c.display);
+        EXPECT_EQ(std::string(info.artist), c.artist);
+        EXPECT_EQ(std::string(info.title), c.title);
+        EXPECT_EQ(std::string(info.album), c.album);
+        EXPECT_EQ(std::string(info.url), c.url);
+        EXPECT_EQ(info.bitrate, c.bitrate);
+        EXPECT_EQ(info.duration, c.duration);
+        EXPECT_EQ(info.samplerate, c.samplerate);
+        EXPECT_EQ(std::string(info.comment), c.id == 7 ? "Comment" : "");
+        EXPECT_EQ(std::string(info.genre), c.id == 7 ? "Genre" : "");
+    }
+}
+
+TEST_F(PlayerTest, SongInfoErrorKeepsTheDisplay) {
+    connect();
+    SongInfo info;
+    control->songInfo(4, &info);
+    EXPECT_EQ(printedBy([&] { control->songInfo(99, &info); }), "medialib get info returns error, No such entry\n");
+    EXPECT_EQ(std::string(info.display), "Best Of All.final");
+    EXPECT_EQ(std::string(info.artist), "---       ");
+    EXPECT_EQ(std::string(info.title), "---       ");
+    EXPECT_EQ(info.bitrate, 0);
+    EXPECT_EQ(info.duration, 0);
+    EXPECT_EQ(info.samplerate, 22);
+}
+
+TEST_F(PlayerTest, StatusAndPlayTime) {
+    connect();
+    EXPECT_EQ(control->playbackStatus(), -1);
+    EXPECT_EQ(control->currentId(), 0u);
+    control->play();
+    EXPECT_EQ(control->playbackStatus(), 1);
+    EXPECT_EQ(control->currentId(), 1u);
+    control->pause();
+    EXPECT_EQ(control->playbackStatus(), 0);
+    control->seek(1999);
+    EXPECT_EQ(control->playTime(), 1u);
+    control->seek(2000);
+    EXPECT_EQ(control->playTime(), 2u);
+    control->stop();
+    EXPECT_EQ(control->playbackStatus(), -1);
+}
+
+TEST_F(PlayerTest, QueriesReportAFailedDaemon) {
+    connect();
+    daemon->kill();
+    struct Case {
+        std::function<long()> query;
+        long result;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {[&] { return control->playbackStatus(); }, 0, "Failed to get playback status: Disconnected"},
+        {[&] { return control->playTime(); }, 0, "Failed to get playback play time: Disconnected"},
+        {[&] { return control->currentId(); }, 0, "Failed to get current id: Disconnected"},
+        {[&] { return control->toggleplay(); }, -1, "Couldn't get playback status: Disconnected"},
+        {[&] { return control->play(); }, 0, "Failed to get playback status: Disconnected"},
+        {[&] { return control->volume(); }, 0, "Failed to get volume: Disconnected"},
+    };
+    for (const Case& c : cases) {
+        long result = 99;
+        EXPECT_EQ(printedBy([&] { result = c.query(); }), c.printed);
+        EXPECT_EQ(result, c.result) << c.printed;
+    }
+}
+
+// --- playlist ---
+
+TEST_F(PlayerTest, RefreshPlaylistReadsEveryEntry) {
+    connect();
+    std::vector<SongInfo> list(5);
+    Lines sent;
+    std::string printed = printedBy([&] { sent = requestsOf([&] { control->refreshPlaylist(list); }); });
+    EXPECT_EQ(sent, (Lines{"current_active", "list_entries Default", "get_info 1", "get_info 2", "get_info 3"}));
+    EXPECT_EQ(printed,
+              "1\n2\n3\n4\n5\n6\n"
+              "7\n8\n9 - Band - First\n"
+              "7\n8\n9 - Band - Unknown Track\n"
+              "7\n8\n9 - Unknown Artist - Third\n"
+              "7\n");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_STREQ(list[2].title, "Third");
+}
+
+TEST_F(PlayerTest, ClearEmptiesTheActivePlaylist) {
+    connect();
+    EXPECT_EQ(requestsOf([&] { control->plClear(); }), Lines{"playlist_clear _active"});
+    std::vector<SongInfo> list(2);
+    EXPECT_EQ(printedBy([&] { control->refreshPlaylist(list); }), "1\n2\n3\n4\n5\n6\n7\n");
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(PlayerTest, AddDirAddsUrlsAndDirectories) {
+    connect();
+    const std::string music = daemon->dir() + "/music";
+    std::filesystem::create_directories(music + "/sub");
+    std::ofstream(music + "/sub/a.mp3") << "not really audio";
+    std::ofstream(music + "/song.mp3") << "not really audio";
+    std::filesystem::create_directory_symlink(music, daemon->dir() + "/link");
+    const std::string realMusic = std::filesystem::canonical(music);
+    struct Case {
+        std::string path;
+        Lines sent;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"file://" + music, {"radd _active file://" + music}, ""},
+        {music, {"radd _active file://" + realMusic}, ""},
+        {daemon->dir() + "/link", {"radd _active file://" + realMusic}, ""},
+        {"file:///nonexistent", {"radd _active file:///nonexistent"},
+         "Cannot add path 'file:///nonexistent': No such file or directory"},
+        {"/nonexistent/dir", {}, "Ignoring invalid path '/nonexistent/dir'"},
+        {music + "/song.mp3", {}, ""},
+    };
+    for (const Case& c : cases) {
+        Lines sent;
+        std::string path = c.path;
+        EXPECT_EQ(printedBy([&] { sent = requestsOf([&] { control->plAddDir(path.data()); }); }), c.printed);
+        EXPECT_EQ(sent, c.sent) << c.path;
+    }
+}
+
+TEST(FormatUrl, UrlsPassAndLocalPathsResolve) {
+    char pattern[] = "/tmp/formaturl-XXXXXX";
+    const std::string dir = std::filesystem::canonical(mkdtemp(pattern));
+    std::filesystem::create_directory(dir + "/real");
+    std::filesystem::create_directory(dir + "/odd:name");
+    std::filesystem::create_directory_symlink(dir + "/real", dir + "/link");
+    std::ofstream(dir + "/file.txt") << "x";
+    struct Case {
+        std::string path;
+        GFileTest test;
+        const char* expected;  // null: no url
+    };
+    const std::string linkUrl = "file://" + dir + "/real";
+    const std::string fileUrl = "file://" + dir + "/file.txt";
+    const std::string oddUrl = "file://" + dir + "/odd:name";
+    const Case cases[] = {
+        {"http://example.invalid/stream", G_FILE_TEST_IS_DIR, "http://example.invalid/stream"},
+        {"file:///does/not/exist", G_FILE_TEST_IS_DIR, "file:///does/not/exist"},
+        {dir + "/link", G_FILE_TEST_IS_DIR, linkUrl.c_str()},
+        {dir + "/link/../file.txt", G_FILE_TEST_EXISTS, fileUrl.c_str()},
+        {dir + "/file.txt", G_FILE_TEST_IS_DIR, nullptr},
+        {dir + "/odd:name", G_FILE_TEST_IS_DIR, oddUrl.c_str()},
+        {"nothing:/here", G_FILE_TEST_EXISTS, nullptr},
+        {dir + "/missing", G_FILE_TEST_EXISTS, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        char* url = format_url(path.data(), c.test);
+        if (c.expected)
+            EXPECT_STREQ(url, c.expected) << c.path;
+        else
+            EXPECT_EQ(url, nullptr) << c.path << " gave " << url;
+        g_free(url);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
