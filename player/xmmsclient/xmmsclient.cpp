@@ -2,6 +2,7 @@
 // result getters with the media library's source preference, URL decoding.
 #include "xmmsclient/xmmsclient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -59,6 +60,12 @@ xmmsc_result_t* send(xmmsc_connection_t* c, uint32_t object, uint32_t command, s
   res->connection = c->connection;
   res->reply = c->connection->request(object, command, std::move(args));
   return res;
+}
+
+// The daemon clamps integer arguments to 32 signed bits; clamping here sends what it
+// would use anyway instead of a value it silently changes.
+Value clampedInt(uint32_t v) {
+  return Value::int64(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
 Value playlistName(const char* playlist) { return Value::string(playlist ? playlist : kActivePlaylist); }
@@ -216,12 +223,12 @@ xmmsc_result_t* xmmsc_playback_volume_get(xmmsc_connection_t* c) {
 xmmsc_result_t* xmmsc_playback_seek_ms(xmmsc_connection_t* c, uint32_t milliseconds) {
   // Protocol 24 has no one-argument seek: an absolute seek is seek_ms(ms, SET).
   return send(c, obj::kPlayback, cmd::kPlaybackSeekMs,
-              {Value::int64(milliseconds), Value::int64(xmmsipc::kSeekSet)});
+              {clampedInt(milliseconds), Value::int64(xmmsipc::kSeekSet)});
 }
 
 xmmsc_result_t* xmmsc_playback_volume_set(xmmsc_connection_t* c, const char* channel, uint32_t volume) {
   if (!channel) return failedResult("No channel given");
-  return send(c, obj::kPlayback, cmd::kPlaybackVolumeSet, {Value::string(channel), Value::int64(volume)});
+  return send(c, obj::kPlayback, cmd::kPlaybackVolumeSet, {Value::string(channel), clampedInt(volume)});
 }
 
 xmmsc_result_t* xmmsc_playlist_set_next_rel(xmmsc_connection_t* c, int32_t pos) {
@@ -248,7 +255,7 @@ xmmsc_result_t* xmmsc_playlist_clear(xmmsc_connection_t* c, const char* playlist
 }
 
 xmmsc_result_t* xmmsc_medialib_get_info(xmmsc_connection_t* c, uint32_t id) {
-  return send(c, obj::kMedialib, cmd::kMedialibGetInfo, {Value::int64(id)});
+  return send(c, obj::kMedialib, cmd::kMedialibGetInfo, {clampedInt(id)});
 }
 
 const char* xmmsc_userconfdir_get(char* buf, int len) {
