@@ -12,7 +12,9 @@
 class PngImage;
 
 // Guards the copy of the back buffer to the device and the closing of the
-// device, so that a frame is always written whole.
+// device, so that a frame is always written whole. Drawing into the buffer
+// is not covered; paint() takes this mutex itself, so a caller that wants
+// to serialise whole redraws needs a lock of its own.
 extern pthread_mutex_t mutex1;
 
 class Canvas {
@@ -72,7 +74,6 @@ private:
     void blit(PngImage* image, unsigned char* pixels, unsigned int srcX, unsigned int srcY,
               unsigned int columns, unsigned int rows, unsigned int dstX, unsigned int dstY,
               unsigned char red, unsigned char green, unsigned char blue);
-
 
     int fd;
     unsigned char buffer[BUFFER_SIZE];
