@@ -33,8 +33,8 @@ Connection::~Connection() {
 
 bool Connection::connect(const char* path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::Unconnected) {
-    lastError_ = "already connected";
+  if (state_ != State::Unconnected) {  // one connect per handle; nothing reconnects
+    lastError_ = state_ == State::Connected ? "already connected" : kDisconnected;
     return false;
   }
   std::optional<std::string> url = path ? std::optional<std::string>(path) : defaultIpcPath();
@@ -96,7 +96,7 @@ void Connection::wait(Reply& reply) {
 
 void Connection::waitLocked(Reply& reply) {
   while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) receive(true);
-  // A reply that was neither answered nor failed can only belong to another connection state.
+  // Still open here means it was no longer pending when the connection broke: it never will be answered.
   if (!reply.done.load(std::memory_order_acquire)) reply.fail(kDisconnected);
 }
 
