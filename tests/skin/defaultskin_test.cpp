@@ -1,0 +1,124 @@
+// Our default skin (res/winamp) loads cleanly and every sprite of a playing
+// frame is cut whole from its sheet: the canvas shows exactly the sheet's
+// pixels at each place, none clipped by a sheet that is too small.
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/skin/skinfixture.h"
+
+namespace {
+
+struct Sprite {
+    PngImage SkinManager::*sheet;
+    int srcX, srcY, width, height, dstX, dstY;
+};
+
+::testing::AssertionResult showsSprite(const Canvas& canvas, PngImage& sheet, const Sprite& s) {
+    const unsigned char* pixels = sheet.getImage();
+    if (pixels == nullptr) return ::testing::AssertionFailure() << "sheet not decoded";
+    if (s.srcX + s.width > static_cast<int>(sheet.getWidth()) ||
+        s.srcY + s.height > static_cast<int>(sheet.getHeight()))
+        return ::testing::AssertionFailure() << "sheet of " << sheet.getWidth() << " x "
+                                             << sheet.getHeight() << " too small";
+    for (int y = 0; y < s.height; y++) {
+        for (int x = 0; x < s.width; x++) {
+            const unsigned char* rgb = pixels + (s.srcY + y) * sheet.getRowBytes() +
+                                       (s.srcX + x) * sheet.getChannels();
+            unsigned char packed[3];
+            Canvas::pack(packed, rgb[0], rgb[1], rgb[2]);
+            const unsigned char* shown =
+                canvas.getBuffer() + (s.dstY + y) * Canvas::ROW_BYTES + (s.dstX + x) * 3;
+            if (shown[0] != packed[0] || shown[1] != packed[1] || shown[2] != packed[2])
+                return ::testing::AssertionFailure() << "differs at (" << s.dstX + x << ","
+                                                     << s.dstY + y << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Sprite glyph(char c, int index) {
+    const Point cell = textCell(c);
+    return {&SkinManager::textImage, cell.x, cell.y, 5, 6, 142 + 5 * index, 26};
+}
+
+TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
+    ASSERT_EQ(symlink(BRELKO_SOURCE_DIR "/res/winamp", "res/winamp"), 0);
+    loadSkin("winamp");
+    std::string expectedOutput = "loading winamp\n";
+    for (const char* file : {"MAIN", "PLEDIT", "TEXT", "NUMS_EX", "PLAYPAUS", "MONOSTER",
+                             "CBUTTONS", "POSBAR", "SHUFREP", "TITLEBAR", "VOLUME"})
+        expectedOutput += std::string("loading res/winamp/") + file + ".PNG\n0\n";
+    EXPECT_EQ(loadOutput, expectedOutput);
+
+    skin->setSongInfo(278, "Brelko Quartet", 44, 320, true);
+    skin->setStatus(1, false, false);
+    skin->setVolume(60);
+    const int half = static_cast<int>(skin->monoStereoImage.getWidth()) / 2;
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+        std::vector<Sprite> sprites;
+    } steps[] = {
+        {"background", [&] { skin->drawMain(); },
+         {{&SkinManager::mainImage, 0, 15, 240, 101, 0, 15},
+          {&SkinManager::titleBarImage, 27, 0, 240, 15, 0, 0}}},
+        {"seek bar and time", [&] { skin->drawProgresBar(205); },
+         {{&SkinManager::posBarImage, 0, 0, 150 - 16, 10, 16, 72},
+          {&SkinManager::posBarImage, 212, 0, 30, 10, 150, 72},
+          {&SkinManager::numImage, 90, 0, 9, 13, 31, 26},
+          {&SkinManager::numImage, 0, 0, 9, 13, 41, 26},
+          {&SkinManager::numImage, 27, 0, 9, 13, 53, 26},
+          {&SkinManager::numImage, 18, 0, 9, 13, 72, 26},
+          {&SkinManager::numImage, 45, 0, 9, 13, 84, 26}}},
+        {"volume", [&] { skin->drawVolume(); },
+         {{&SkinManager::volumeImage, 0, 287, 38, 10, 70, 59},
+          {&SkinManager::volumeImage, 0, 422, 14, 10, 108, 59}}},
+        {"buttons", [&] { skin->drawControl(); },
+         {{&SkinManager::cButtonsImage, 0, 0, 114, 18, 15, 88},
+          {&SkinManager::shuffleRepImage, 29, 1, 45, 13, 159, 89},
+          {&SkinManager::shuffleRepImage, 1, 1, 27, 13, 205, 89}}},
+        {"held and toggled buttons",
+         [&] {
+             skin->controlBtnPressed = true;
+             skin->controlBtnIndex = 2;
+             skin->shuffle = true;
+             skin->repeatPressed = true;
+             skin->drawControl();
+         },
+         {{&SkinManager::cButtonsImage, 46, 18, 22, 18, 61, 88},
+          {&SkinManager::shuffleRepImage, 29, 31, 45, 13, 159, 89},
+          {&SkinManager::shuffleRepImage, 1, 16, 27, 13, 205, 89}}},
+        {"EQ and PL", [&] { skin->drawEqpl(); },
+         {{&SkinManager::shuffleRepImage, 1, 62, 21, 10, 186, 59},
+          {&SkinManager::shuffleRepImage, 23, 62, 21, 10, 208, 59}}},
+        {"song information", [&] { skin->drawTitle(); },
+         {{&SkinManager::playPauseImage, 0, 0, 9, 9, 20, 28},
+          {&SkinManager::textImage, 65, 6, 4, 6, 102, 26},
+          {&SkinManager::textImage, 0, 6, 4, 6, 107, 26},
+          {&SkinManager::textImage, 20, 6, 4, 6, 112, 26},
+          {&SkinManager::textImage, 60, 6, 4, 6, 117, 26},
+          {&SkinManager::textImage, 15, 6, 4, 6, 122, 26},
+          {&SkinManager::textImage, 40, 6, 4, 6, 127, 26},
+          {&SkinManager::textImage, 70, 6, 4, 6, 132, 26},
+          {&SkinManager::textImage, 15, 6, 4, 6, 105, 43},
+          {&SkinManager::textImage, 10, 6, 4, 6, 110, 43},
+          {&SkinManager::textImage, 0, 6, 4, 6, 115, 43},
+          {&SkinManager::textImage, 20, 6, 4, 6, 151, 43},
+          {&SkinManager::textImage, 20, 6, 4, 6, 156, 43},
+          {&SkinManager::monoStereoImage, half, 12, half, 12, 176, 41},
+          {&SkinManager::monoStereoImage, 0, 0, half, 12, 204, 41},
+          glyph('B', 0), glyph('R', 1), glyph('K', 4), glyph(' ', 6), glyph('T', 13),
+          glyph(' ', 14), glyph(' ', 18)}},
+    };
+    for (const auto& step : steps) {
+        step.draw();
+        for (const Sprite& s : step.sprites) {
+            EXPECT_TRUE(showsSprite(*canvas, (*skin).*(s.sheet), s))
+                << step.what << ": sprite from (" << s.srcX << "," << s.srcY << ") at ("
+                << s.dstX << "," << s.dstY << ")";
+        }
+    }
+}
+
+}  // namespace
