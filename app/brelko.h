@@ -25,6 +25,18 @@ public:
     ZMainWidget* mainWidget = nullptr;
 
 private:
+    void focusIn();
+    void focusOut();
+    void mousePress(int x, int y);
+    void mouseMove(int x, int y);
+    void mouseRelease(int x, int y);
+    // The parts of the filter for keys, the flip opening and property 998.
+    bool keyPressed(unsigned short key);
+    void flipOpened();
+    void startOrCall();
+    // The close gesture: ends the refresh thread, the player and the loop.
+    void close();
+
     // A touch that began on the volume bar, a button or the seek bar is held.
     bool volPressed;
     bool controlPressed;

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +49,7 @@ BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::str
         env.push_back(*e);
     env.push_back("FRAMEBUFFER=" + framebuffer);
     env.push_back("BRELKO_EVENTS=" + events);
+    env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
     env.insert(env.end(), environment.begin(), environment.end());
     // Later entries win: keep only the last of each name.
     std::vector<char*> envp;
@@ -81,9 +84,8 @@ BrelkoRun::~BrelkoRun()
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
-    for (const std::string& file : {framebuffer, events, output, errors})
-        unlink(file.c_str());
-    rmdir(dir.c_str());
+    if (!dir.empty())
+        std::filesystem::remove_all(dir);
 }
 
 bool BrelkoRun::waitUntilListening()
@@ -110,20 +112,60 @@ std::string BrelkoRun::send(const std::string& line)
     std::string data = line + "\n";
     if (connection < 0 || ::send(connection, data.data(), data.size(), MSG_NOSIGNAL) != ssize_t(data.size()))
         return "<none>";
+    return reply();
+}
+
+std::string BrelkoRun::reply()
+{
     for (;;) {
         std::size_t end = buffered.find('\n');
         if (end != std::string::npos) {
-            std::string reply = buffered.substr(0, end);
+            std::string line = buffered.substr(0, end);
             buffered.erase(0, end + 1);
-            return reply;
+            return line;
         }
         pollfd wait = {connection, POLLIN, 0};
-        char chunk[256];
+        char chunk[4096];
         ssize_t n = 0;
-        if (poll(&wait, 1, PATIENCE_MS) != 1 || (n = read(connection, chunk, sizeof chunk)) <= 0)
+        if (connection < 0 || poll(&wait, 1, PATIENCE_MS) != 1 || (n = read(connection, chunk, sizeof chunk)) <= 0)
             return "<none>";
         buffered.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+std::vector<std::string> BrelkoRun::sendBatch(const std::vector<std::string>& lines)
+{
+    std::string data;
+    for (const std::string& line : lines)
+        data += line + "\n";
+    std::vector<std::string> replies;
+    std::size_t sent = 0;
+    // Write while reading, so neither side's buffer fills up and stalls the other.
+    while (connection >= 0 && sent < data.size()) {
+        pollfd both = {connection, POLLIN | POLLOUT, 0};
+        if (poll(&both, 1, PATIENCE_MS) != 1)
+            break;
+        if (both.revents & POLLOUT) {
+            ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN)
+                break;
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+        }
+        if (both.revents & POLLIN) {
+            char chunk[4096];
+            ssize_t n = read(connection, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            buffered.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    while (replies.size() < lines.size()) {
+        replies.push_back(reply());
+        if (replies.back() == "<none>")
+            break;
+    }
+    return replies;
 }
 
 void BrelkoRun::signal(int number)
@@ -168,4 +210,21 @@ std::string BrelkoRun::errorOutput() const
 std::string BrelkoRun::frame() const
 {
     return readFile(framebuffer);
+}
+
+bool BrelkoRun::waitForFrames(int count)
+{
+    struct stat info;
+    timespec last = {};
+    if (stat(framebuffer.c_str(), &info) == 0)
+        last = info.st_mtim;
+    for (int waited = 0; waited < PATIENCE_MS && count > 0; waited += 5) {
+        poll(nullptr, 0, 5);
+        if (stat(framebuffer.c_str(), &info) == 0 &&
+            (info.st_mtim.tv_sec != last.tv_sec || info.st_mtim.tv_nsec != last.tv_nsec)) {
+            last = info.st_mtim;
+            count--;
+        }
+    }
+    return count == 0;
 }

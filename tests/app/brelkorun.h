@@ -1,6 +1,7 @@
 // Runs the real brelko program for end-to-end tests: a private directory
-// with its framebuffer file, event socket and output files; events sent over
-// the socket (each waits for its reply); the exit status and output lines.
+// with its framebuffer file, event socket, output files and XMMS2 client
+// configuration; events sent over the socket (each waits for its reply); the
+// exit status and output lines.
 //
 //   BrelkoRun run({"BRELKO_NO_START_EVENTS=1"});
 //   ASSERT_TRUE(run.waitUntilListening());
@@ -28,6 +29,8 @@ public:
     bool waitUntilListening();
     // Sends one line and returns its reply line ("<none>" when none came).
     std::string send(const std::string& line);
+    // Sends all lines at once, reading replies meanwhile; one reply per line.
+    std::vector<std::string> sendBatch(const std::vector<std::string>& lines);
     // Sends a signal to the program.
     void signal(int number);
     // Waits for the program to end: its exit status, or -1 when it was killed.
@@ -39,11 +42,17 @@ public:
     std::string errorOutput() const;
     // The framebuffer file's current content.
     std::string frame() const;
+    // Waits (generously) until the framebuffer has been written `count` more
+    // times, as far as its modification time tells.
+    bool waitForFrames(int count);
 
     const std::string& directory() const { return dir; }
     const std::string& socketPath() const { return events; }
 
 private:
+    // The next reply line, or "<none>".
+    std::string reply();
+
     std::string dir, framebuffer, events, output, errors;
     pid_t pid = -1;
     int status = -1;
