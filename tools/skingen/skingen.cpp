@@ -282,7 +282,7 @@ void thumb(Image& img, Rect r, bool held, int screenY) {
   roundCorners(img, r, screenY);
   int mid = r.x + r.w / 2;
   for (int dx : {-3, 0, 3}) {
-    if (r.w < 20 && dx != 0 && std::abs(dx) == 3) continue;  // narrow thumbs: one grip
+    if (r.w < 20 && dx != 0) continue;  // narrow thumbs: one grip
     img.fill({mid + dx - 1, r.y + 3, 1, r.h - 6}, held ? Rgb{14, 60, 50} : Rgb{60, 66, 76});
     img.fill({mid + dx, r.y + 3, 1, r.h - 6}, held ? Rgb{180, 255, 236} : Rgb{190, 198, 210});
   }
