@@ -35,7 +35,7 @@ const std::string volume = "/VOLUME.PNG";
 // Drawn after the title so that a scrolling title is followed by blanks.
 const char titleSeparator[] = "\t\t\t\t ";
 const unsigned int separatorLength = sizeof titleSeparator - 1;
-// Glyphs that fit between titleLeft and the screen's right part.
+// Title glyphs shown at once from titleLeft; longer titles scroll.
 const unsigned int titleWindow = 17;
 
 // Parses like sscanf's "%x" (white space, sign, optional 0x, hex digits) but
