@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -233,6 +235,37 @@ TEST_F(PlayerTest, NextAndPrevMoveThroughThePlaylist) {
     EXPECT_EQ(control->currentId(), 2u);
     control->prev();
     EXPECT_EQ(control->currentId(), 1u);
+}
+
+// The refresh thread polls while the event-loop thread toggles: no poll may
+// land between a toggle's status query and the command it decides on.
+TEST_F(PlayerTest, EachOperationIsOneUnitBetweenThreads) {
+    connect();
+    std::atomic<bool> done{false};
+    std::thread poller([&] {
+        while (!done)
+            control->playTime();
+    });
+    const int toggles = 100;
+    for (int i = 0; i < toggles; ++i)
+        control->toggleplay();
+    done = true;
+    poller.join();
+    control->currentId();  // every request is logged once this answers
+
+    Lines log = daemon->log();
+    int commands = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i] == "playback_pause") {
+            ++commands;
+            EXPECT_EQ(log[i - 1], "playback_status") << "line " << i;
+        } else if (log[i] == "playback_start" || log[i] == "playback_tickle") {
+            ++commands;
+            EXPECT_EQ(log[i - 1], "playback_status") << "line " << i;
+            EXPECT_EQ(log[i - 2], "playback_status") << "line " << i;
+        }
+    }
+    EXPECT_EQ(commands, toggles);
 }
 
 // --- volume ---
