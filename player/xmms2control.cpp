@@ -9,7 +9,6 @@
 
 #include <xmmsclient/xmmsclient.h>
 
-#include <limits.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +20,7 @@ namespace {
 
 // Highest volume the player ever sets.
 const unsigned short maxVolume = 85;
-// Any currentVolume above this has not been read from the daemon yet.
+// currentVolume once connected; any level above 100 has yet to be read.
 const unsigned short unreadVolume = 111;
 // The daemon's playback status numbers (0 is stopped).
 const uint32_t daemonPlaying = 1;
@@ -39,8 +38,8 @@ void copyText(char (&field)[N], const char* text, size_t limit) {
     field[limit] = '\0';
 }
 
-const char* lookup(const char* key) {
-    return static_cast<const char*>(g_hash_table_lookup(config, key));
+char* lookup(const char* key) {
+    return static_cast<char*>(g_hash_table_lookup(config, key));
 }
 
 // Channel names of the daemon's usual outputs, for when it has no "out":
@@ -58,8 +57,8 @@ Xmms2Control::Xmms2Control() {
         atexit(free_config);
         freeRegistered = true;
     }
-    statusformat = const_cast<char*>(lookup("statusformat"));
-    listformat = const_cast<char*>(lookup("listformat"));
+    statusformat = lookup("statusformat");
+    listformat = lookup("listformat");
 
     connection = xmmsc_init("xmms2-cli");
     if (!connection) {
@@ -219,7 +218,8 @@ unsigned short Xmms2Control::volumeRelNoWait(short delta) {
     if (currentVolume > 100)
         currentVolume = readVolume(true);
     currentVolume = static_cast<unsigned short>(currentVolume + delta);
-    // A sum above 190 can only come from going below zero.
+    // With steps as small as the keys' ±5, a sum above 190 can only come from
+    // going below zero.
     if (currentVolume > 190)
         currentVolume = 0;
     else if (currentVolume > maxVolume)
