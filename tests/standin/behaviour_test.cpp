@@ -276,7 +276,7 @@ std::string urlOf(RawClient& client, int64_t id) {
 TEST(StandinPlaylist, AddsADirectoryTreeInNaturalOrderDepthFirst) {
   MusicTree music;
   ASSERT_FALSE(music.root().empty());
-  for (const char* file : {"b/2 x.mp3", "a/10.mp3", "a/9.mp3", "Caf\xc3\xa9.mp3"}) music.add(file);
+  for (const char* file : {"b/2 x.mp3", "a/11.mp3", "a/10.mp3", "a/9.mp3", "Caf\xc3\xa9.mp3"}) music.add(file);
   // A file the media library knows already keeps its id.
   Standin daemon("[5]\nurl = file://" + music.root() + "/a/9.mp3\n[playlists]\nDefault = empty\n");
   ASSERT_TRUE(daemon.ok()) << daemon.error();
@@ -286,15 +286,15 @@ TEST(StandinPlaylist, AddsADirectoryTreeInNaturalOrderDepthFirst) {
   std::string url = "file://" + music.root() + "/";
   RawClient::Reply added = client.call(obj::kPlaylist, cmd::kPlaylistRadd, {s("_active"), Value::string(url)});
   EXPECT_EQ(added.value, none()) << xmmsipc::describe(added.value);
-  EXPECT_EQ(client.call(obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}).value, ids({6, 5, 7, 8}));
-  const char* expected[] = {"Caf%c3%a9.mp3", "a/9.mp3", "a/10.mp3", "b/2+x.mp3"};
-  int64_t id[] = {6, 5, 7, 8};
-  for (int n = 0; n < 4; ++n) EXPECT_EQ(urlOf(client, id[n]), url + expected[n]);
+  EXPECT_EQ(client.call(obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}).value, ids({6, 5, 7, 8, 9}));
+  const char* expected[] = {"Caf%c3%a9.mp3", "a/9.mp3", "a/10.mp3", "a/11.mp3", "b/2+x.mp3"};
+  int64_t id[] = {6, 5, 7, 8, 9};
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(urlOf(client, id[n]), url + expected[n]);
 
   // One URL, any scheme, without looking at it.
   EXPECT_EQ(client.call(obj::kPlaylist, cmd::kPlaylistAddUrl, {s("Default"), s("http://radio.example.org/live")}).value,
             none());
-  EXPECT_EQ(urlOf(client, 9), "http://radio.example.org/live");
+  EXPECT_EQ(urlOf(client, 10), "http://radio.example.org/live");
   EXPECT_TRUE(daemon.waitForLine("radd _active " + url));
 }
 

@@ -4,6 +4,8 @@
 // leave the connection open.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/standin/rawclient.h"
 #include "tests/support/standin.h"
 
@@ -123,6 +125,46 @@ TEST(StandinChecks, ClosesTheConnectionOnRequestsTheDaemonWouldNotAnswer) {
   // The stand-in itself is unharmed.
   RawClient client(daemon.path());
   EXPECT_TRUE(client.hello());
+}
+
+TEST(StandinChecks, SurvivesMangledRequests) {
+  Standin daemon("[1]\nduration = 100\n[2]\n");
+  ASSERT_TRUE(daemon.ok()) << daemon.error();
+  using V = Value;
+  const std::string valid[] = {
+      request(obj::kPlayback, cmd::kPlaybackStart, {}),
+      request(obj::kPlayback, cmd::kPlaybackSeekMs, {V::int64(1000), V::int64(1)}),
+      request(obj::kPlayback, cmd::kPlaybackVolumeSet, {V::string("left"), V::int64(30)}),
+      request(obj::kPlaylist, cmd::kPlaylistSetNextRel, {V::int64(1)}),
+      request(obj::kPlaylist, cmd::kPlaylistListEntries, {V::string("_active")}),
+      request(obj::kPlaylist, cmd::kPlaylistRadd, {V::string("_active"), V::string("file:///nonexistent")}),
+      request(obj::kPlaylist, cmd::kPlaylistAddUrl, {V::string("_active"), V::string("http://a.example/b")}),
+      request(obj::kPlaylist, cmd::kPlaylistReplace, {V::string("_active"), V::emptyIdList(), V::int64(0)}),
+      request(obj::kMedialib, cmd::kMedialibGetInfo, {V::int64(1)}),
+  };
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = valid[random() % std::size(valid)];
+    for (int n = 1 + random() % 3; n > 0; --n) {
+      switch (random() % 3) {
+        case 0:  // change one byte
+          bytes[random() % bytes.size()] = static_cast<char>(random());
+          break;
+        case 1:  // cut short
+          bytes.resize(random() % bytes.size());
+          break;
+        default:  // trailing garbage
+          bytes += static_cast<char>(random());
+      }
+      if (bytes.empty()) bytes = valid[0];
+    }
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello()) << "round " << round << "\n" << daemon.output();
+    client.send(bytes);
+    ASSERT_TRUE(client.finish()) << "round " << round;
+  }
+  RawClient client(daemon.path());
+  EXPECT_TRUE(client.hello()) << daemon.output();
 }
 
 struct ErrorCase {

@@ -39,7 +39,7 @@ TEST(StandinProcess, ReportsStartUpFailuresInOneLine) {
     Standin daemon(c.library, c.options);
     ASSERT_FALSE(daemon.ok());
     std::string output = daemon.output();
-    // Everything after the listening announcement (the fixture's own socket) is one line.
+    // The reason is one line, the last of the output.
     std::string last = output.substr(output.rfind('\n', output.size() - 2) + 1);
     EXPECT_NE(last.find(c.message), std::string::npos) << output;
     EXPECT_EQ(last.rfind("xmms2d-standin: ", 0), 0u) << output;

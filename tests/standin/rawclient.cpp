@@ -80,6 +80,20 @@ bool RawClient::closedByPeer(std::chrono::milliseconds timeout) {
   return ::read(fd_, &byte, 1) == 0 && reader_.pending() == 0;
 }
 
+bool RawClient::finish(std::chrono::milliseconds timeout) {
+  if (fd_ < 0) return false;
+  shutdown(fd_, SHUT_WR);
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd watched = {fd_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n <= 0) return n == 0;
+  }
+}
+
 RawClient::Reply RawClient::call(uint32_t object, uint32_t command, std::vector<xmmsipc::Value> args) {
   send(xmmsipc::encodeRequest(object, command, cookie_++, std::move(args)));
   return read();

@@ -39,6 +39,9 @@ class RawClient {
   Reply read(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // True when the stand-in closes the connection without sending anything more.
   bool closedByPeer(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Says that nothing more will be sent and reads whatever comes until the stand-in
+  // closes its end; true when it did within the timeout.
+  bool finish(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // Sends a request with the next cookie (counting from 0) and reads its reply.
   Reply call(uint32_t object, uint32_t command, std::vector<xmmsipc::Value> args = {});

@@ -50,12 +50,14 @@ Standin::Standin(const std::string& libraryText, const std::vector<std::string>&
   dir_ = pattern;
   path_ = "unix://" + dir_ + "/ipc";
 
-  std::vector<std::string> args = {STANDIN_PROGRAM, "-i", path_, "--log", dir_ + "/requests.log"};
+  std::vector<std::string> args = {STANDIN_PROGRAM, "--log", dir_ + "/requests.log"};
   if (!libraryText.empty()) {
     std::ofstream(dir_ + "/library.ini") << libraryText;
     args.insert(args.end(), {"--library", dir_ + "/library.ini"});
   }
   args.insert(args.end(), options.begin(), options.end());
+  // Sockets open in the order given: once this last one is announced, all are ready.
+  args.insert(args.end(), {"-i", path_});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -355,7 +355,14 @@ bool Server::flush(Connection& c) {
 
 void Server::logLine(const std::string& line) {
   if (!log_) return;
-  std::fputs(line.c_str(), log_);
+  // Fault texts may quote what a client sent: control bytes must not split the line.
+  for (unsigned char c : line) {
+    if (c < ' ' || c == 0x7f) {
+      std::fprintf(log_, "\\x%02x", c);
+    } else {
+      std::fputc(c, log_);
+    }
+  }
   std::fputc('\n', log_);
   std::fflush(log_);
 }
