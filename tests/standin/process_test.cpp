@@ -64,6 +64,32 @@ TEST(StandinProcess, ServesLoopbackTcpAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(client.closedByPeer());
 }
 
+TEST(StandinProcess, LogsFramesInHexOnRequest) {
+  Standin daemon("", {"--log-frames"});
+  ASSERT_TRUE(daemon.ok()) << daemon.error();
+  RawClient client(daemon.path());
+  ASSERT_TRUE(client.hello());
+  EXPECT_EQ(daemon.log(), (std::vector<std::string>{
+                              "< 1 00000001 00000020 00000000 0000002a 00000006 00000000 00000002 00000002 "
+                              "00000000 00000018 00000003 0000000a 786d6d73 322d636c 6900",
+                              "hello 24 xmms2-cli",
+                              "> 1 00000001 00000000 00000000 0000000c 00000002 00000000 00000001",
+                          }));
+}
+
+TEST(StandinProcess, LoadsTheDemoLibrary) {
+  Standin daemon("", {"--library", DEMO_LIBRARY});
+  ASSERT_TRUE(daemon.ok()) << daemon.error();
+  RawClient client(daemon.path());
+  ASSERT_TRUE(client.hello());
+  std::vector<xmmsipc::Value> ids;
+  for (int64_t id = 1; id <= 5; ++id) ids.push_back(xmmsipc::Value::int64(id));
+  EXPECT_EQ(client.call(xmmsipc::obj::kPlaylist, xmmsipc::cmd::kPlaylistListEntries, {xmmsipc::Value::string("_active")})
+                .value,
+            xmmsipc::Value::list(ids));
+  EXPECT_EQ(daemon.output().find("Config:"), std::string::npos) << "the reader skipped a line: " << daemon.output();
+}
+
 TEST(StandinProcess, GoesAwayUnderItsClientsWhenKilled) {
   Standin daemon;
   ASSERT_TRUE(daemon.ok()) << daemon.error();

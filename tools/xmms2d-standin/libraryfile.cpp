@@ -37,6 +37,12 @@ bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& o
   return true;
 }
 
+bool onlyComments(const Config::ConfigSection& section) {
+  for (const Config::ConfigEntry& item : section.entries)
+    if (item.keyword != "-") return false;
+  return true;
+}
+
 bool readEntry(const Config::ConfigSection& section, int32_t id, DaemonState& state, std::string& problem) {
   std::vector<Property> properties;
   std::set<std::pair<std::string, std::string>> seen;
@@ -127,6 +133,7 @@ bool loadLibrary(const std::string& path, DaemonState& state, std::string& error
       playlists = &section;  // read once every entry is known
       continue;
     }
+    if (section.name.empty() && onlyComments(section)) continue;  // the file's opening comments
     if (!parseInteger(section.name, 1, INT32_MAX, id)) {
       problem = "the section name must be a media library id from 1 to 2147483647";
     } else if (readEntry(section, static_cast<int32_t>(id), state, problem)) {
