@@ -298,6 +298,22 @@ TEST(StandinPlaylist, AddsADirectoryTreeInNaturalOrderDepthFirst) {
   EXPECT_TRUE(daemon.waitForLine("radd _active " + url));
 }
 
+TEST(StandinConnections, CutsTheByteStreamIntoFrames) {
+  Standin daemon("[1]\n");
+  ASSERT_TRUE(daemon.ok()) << daemon.error();
+  RawClient client(daemon.path());
+  // Three requests in one write...
+  client.send(xmmsipc::encodeRequest(obj::kMain, cmd::kMainHello, 0, {i(24), s("xmms2-cli")}) +
+              xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStart, 1, {}) +
+              xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackCurrentId, 2, {}));
+  for (uint32_t cookie = 0; cookie < 3; ++cookie) EXPECT_EQ(client.read().cookie, cookie);
+  // ...and one a byte at a time.
+  for (char byte : xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStatus, 3, {})) client.send(std::string(1, byte));
+  RawClient::Reply reply = client.read();
+  EXPECT_EQ(reply.cookie, 3u);
+  EXPECT_EQ(reply.value, i(1));
+}
+
 TEST(StandinConnections, ServesSeveralClientsAtOnce) {
   Standin daemon("[1]\n", {"--delay", "radd=600000", "--hang-up", "seek_ms"});
   ASSERT_TRUE(daemon.ok()) << daemon.error();

@@ -36,7 +36,7 @@ struct MediaEntry {
   int32_t id = 0;
   std::vector<Property> properties;  // in the order they were defined
 
-  // The first property of `key` holding a number (text), or null.
+  // The first property of `key` holding a number (findNumber) or a text (findText), or null.
   const Property* findNumber(const std::string& key) const;
   const Property* findText(const std::string& key) const;
 };
@@ -53,8 +53,9 @@ struct VolumeChannel {
 };
 
 struct Settings {
-  // Empty together with hasVolume false: an output without volume control.
+  // The output's volume channels in the order volume_get lists them.
   std::vector<VolumeChannel> channels;
+  // False for an output without volume control: both volume requests are refused.
   bool hasVolume = true;
   // The daemon's repeat-all setting: relative jumps and track ends wrap around.
   bool repeatAll = false;
