@@ -42,9 +42,19 @@ char* lookup(const char* key) {
     return static_cast<char*>(g_hash_table_lookup(config, key));
 }
 
-// Channel names of the daemon's usual outputs, for when it has no "out":
-// ALSA and OSS, PulseAudio and CoreAudio, JACK.
-const char* const otherChannels[] = {"left", "right", "master", "Left", "Right"};
+// The channels of a volume answer and the loudest of their levels.
+struct VolumeAnswer {
+    std::vector<std::string> channels;
+    uint32_t loudest = 0;
+};
+
+void collectChannel(const void* key, xmmsc_result_value_type_t type, const void* value, void* answer) {
+    if (type != XMMSC_RESULT_VALUE_TYPE_UINT32)
+        return;
+    VolumeAnswer& a = *static_cast<VolumeAnswer*>(answer);
+    a.channels.push_back(static_cast<const char*>(key));
+    a.loudest = std::max(a.loudest, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)));
+}
 
 }  // namespace
 
@@ -158,17 +168,12 @@ unsigned short Xmms2Control::readVolume(bool report) {
     } else {
         // The output names its channels otherwise: the player's one level
         // is the loudest of them, and a level set goes to all of them.
-        std::vector<std::string> found;
-        for (const char* name : otherChannels) {
-            uint32_t channelLevel;
-            if (xmmsc_result_get_dict_entry_uint(result, name, &channelLevel)) {
-                found.push_back(name);
-                level = std::max(level, channelLevel);
-            }
-        }
-        if (!found.empty()) {
-            volumeChannels = found;
+        VolumeAnswer answer;
+        xmmsc_result_dict_foreach(result, collectChannel, &answer);
+        if (!answer.channels.empty()) {
+            volumeChannels = answer.channels;
             channelsLearned = true;
+            level = answer.loudest;
         }
     }
     xmmsc_result_unref(result);

@@ -184,6 +184,25 @@ int xmmsc_result_get_dict_entry_string(xmmsc_result_t* res, const char* key, con
   return readString(dictEntry(res, key), r);
 }
 
+int xmmsc_result_dict_foreach(xmmsc_result_t* res, xmmsc_dict_foreach_func func, void* user_data) {
+  const Value* v = current(res);
+  if (!v || !func || !v->is(Type::Dict)) return 0;
+  for (const xmmsipc::DictEntry& e : v->entries) {
+    const Value& item = e.value;
+    uint32_t u;
+    int32_t i;
+    if (readUint(&item, &u))
+      func(e.key.c_str(), XMMSC_RESULT_VALUE_TYPE_UINT32, reinterpret_cast<const void*>(uintptr_t{u}), user_data);
+    else if (readInt(&item, &i))
+      func(e.key.c_str(), XMMSC_RESULT_VALUE_TYPE_INT32, reinterpret_cast<const void*>(intptr_t{i}), user_data);
+    else if (item.is(Type::String))
+      func(e.key.c_str(), XMMSC_RESULT_VALUE_TYPE_STRING, item.text.c_str(), user_data);
+    else
+      func(e.key.c_str(), XMMSC_RESULT_VALUE_TYPE_NONE, nullptr, user_data);
+  }
+  return 1;
+}
+
 int xmmsc_result_list_valid(xmmsc_result_t* res) {
   return current(res) && res->reply->value.is(Type::List) ? 1 : 0;
 }

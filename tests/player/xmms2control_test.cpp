@@ -324,6 +324,8 @@ TEST_F(PlayerTest, VolumeFollowsTheDaemonsChannels) {
         {"left=60,right=30", 60, {"volume_set left 70", "volume_set right 70"},
          {"volume_get", "volume_set left 70", "volume_set right 70"}, {"volume_set out 70"}},
         {"master=20", 20, {"volume_set master 70"}, {"volume_get", "volume_set master 70"}, {"volume_set out 70"}},
+        {"front=20,rear=50", 50, {"volume_set front 70", "volume_set rear 70"},
+         {"volume_get", "volume_set front 70", "volume_set rear 70"}, {"volume_set out 70"}},
         {"master=20,out=10", 10, {"volume_set out 70"}, {"volume_get", "volume_set out 70"}, {"volume_set out 70"}},
     };
     for (const Case& c : cases) {

@@ -247,6 +247,35 @@ TEST_F(Client, DictEntryGettersChooseOneSourcePerProperty) {
   }
 }
 
+// A volume answer names its channels only as dict keys; walking the dict finds them.
+TEST_F(Client, DictForeachVisitsEveryEntryInWireOrder) {
+  daemon.setHandler(answerWith(Value::dict({{"front", Value::int64(40)},
+                                            {"sub", Value::int64(-3)},
+                                            {"name", Value::string("hw:0")},
+                                            {"big", Value::int64(int64_t{1} << 40)},
+                                            {"nested", Value::dict({})}})));
+  Result r = waited(xmmsc_playback_volume_get(c));
+  std::string seen;
+  auto visit = [](const void* key, xmmsc_result_value_type_t type, const void* value, void* out) {
+    std::string& text = *static_cast<std::string*>(out);
+    text += static_cast<const char*>(key);
+    switch (type) {
+      case XMMSC_RESULT_VALUE_TYPE_UINT32: text += "=u" + std::to_string(reinterpret_cast<uintptr_t>(value)); break;
+      case XMMSC_RESULT_VALUE_TYPE_INT32: text += "=i" + std::to_string(reinterpret_cast<intptr_t>(value)); break;
+      case XMMSC_RESULT_VALUE_TYPE_STRING: text += "=s" + std::string(static_cast<const char*>(value)); break;
+      case XMMSC_RESULT_VALUE_TYPE_NONE: text += value ? "=?" : "=none"; break;
+    }
+    text += ";";
+  };
+  EXPECT_EQ(xmmsc_result_dict_foreach(r.get(), visit, &seen), 1);
+  EXPECT_EQ(seen, "front=u40;sub=i-3;name=shw:0;big=none;nested=none;");
+
+  daemon.setHandler(answerWith(Value::int64(5)));
+  Result notDict = waited(xmmsc_playback_status(c));
+  EXPECT_EQ(xmmsc_result_dict_foreach(notDict.get(), visit, &seen), 0);
+  EXPECT_EQ(xmmsc_result_dict_foreach(nullptr, visit, &seen), 0);
+}
+
 TEST_F(Client, DecodeUrlKeepsEveryTextUntilTheResultIsReleased) {
   Result r = waited(xmmsc_playback_stop(c));
   const char* first = xmmsc_result_decode_url(r.get(), "file:///My+Music/Caf%C3%a9%2bplus%25.wav");

@@ -98,6 +98,22 @@ int xmmsc_result_get_dict_entry_uint(xmmsc_result_t *res, const char *key, uint3
 int xmmsc_result_get_dict_entry_int(xmmsc_result_t *res, const char *key, int32_t *r);
 int xmmsc_result_get_dict_entry_string(xmmsc_result_t *res, const char *key, const char **r);
 
+/* Kinds of value handed to a dict_foreach callback. */
+typedef enum {
+  XMMSC_RESULT_VALUE_TYPE_NONE = 0, /* a value of another kind (list, dict, ...) */
+  XMMSC_RESULT_VALUE_TYPE_UINT32,   /* value: the number, cast to a pointer */
+  XMMSC_RESULT_VALUE_TYPE_INT32,    /* value: the number, cast to a pointer */
+  XMMSC_RESULT_VALUE_TYPE_STRING    /* value: the text */
+} xmmsc_result_value_type_t;
+
+typedef void (*xmmsc_dict_foreach_func)(const void *key, xmmsc_result_value_type_t type, const void *value,
+                                        void *user_data);
+
+/* Calls func for every entry of a dict result (or the current list element), in
+ * wire order; key is the entry's name. Integers that fit 32 bits unsigned come as
+ * UINT32, other 32-bit ones as INT32. Returns 1, or 0 when there is no dict. */
+int xmmsc_result_dict_foreach(xmmsc_result_t *res, xmmsc_dict_foreach_func func, void *user_data);
+
 /* List iteration: a list result starts at its first element. list_valid is 1
  * while the cursor is on an element (0 for non-list and error results);
  * list_next moves on and returns 1 while the cursor was on an element. */
