@@ -1,0 +1,109 @@
+// bench_app: the platform's event path (one event sent over the event socket,
+// delivered through the filter and answered, as phonectl and the tests use
+// it), and the refresh thread's 100 ms delay while signals keep interrupting it.
+#include "app/refreshthread.h"
+#include "platform/platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class Counting : public ZApplication {
+public:
+    Counting(int& argc, char** argv) : ZApplication(argc, argv, QApplication::GuiClient) {}
+    bool qwsEventFilter(QWSEvent* event) override
+    {
+        delivered++;
+        return ZApplication::qwsEventFilter(event);
+    }
+    long delivered = 0;
+};
+
+// Sends `line` and waits for its reply; false when none came.
+bool roundTrip(int fd, const std::string& line)
+{
+    if (write(fd, line.data(), line.size()) != ssize_t(line.size()))
+        return false;
+    char reply[64];
+    pollfd wait = {fd, POLLIN, 0};
+    return poll(&wait, 1, 10000) == 1 && read(fd, reply, sizeof reply) > 0;
+}
+
+void BM_EventRoundTrip(benchmark::State& state)
+{
+    char dir[] = "/tmp/bench-app-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    std::string path = std::string(dir) + "/events";
+    setenv("BRELKO_EVENTS", path.c_str(), 1);
+    setenv("BRELKO_NO_START_EVENTS", "1", 1);
+    int argc = 1;
+    char name[] = "bench_app";
+    char* argv[] = {name, nullptr};
+    Counting app(argc, argv);
+
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::thread loop([&app] { app.exec(); });
+
+    for (auto _ : state) {
+        if (!roundTrip(fd, "mouse 120 160 1\n")) {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+    roundTrip(fd, "quit\n");
+    loop.join();
+    close(fd);
+    state.counters["delivered"] = static_cast<double>(app.delivered);
+    rmdir(dir);
+}
+BENCHMARK(BM_EventRoundTrip)->UseRealTime();
+
+extern "C" void ignoreSignal(int)
+{
+}
+
+// Real time per delay(100) stays 100 ms although a signal arrives every 5 ms.
+void BM_DelayUnderSignals(benchmark::State& state)
+{
+    struct sigaction action = {};
+    action.sa_handler = ignoreSignal;  // no SA_RESTART: nanosleep returns EINTR
+    sigaction(SIGUSR1, &action, nullptr);
+    pthread_t sleeper = pthread_self();
+    std::atomic<bool> done{false};
+    std::atomic<long> sent{0};
+    std::thread interrupter([&] {
+        while (!done) {
+            pthread_kill(sleeper, SIGUSR1);
+            sent++;
+            usleep(5000);
+        }
+    });
+    for (auto _ : state)
+        RefreshThread::delay(100);
+    done = true;
+    interrupter.join();
+    state.counters["signals"] = static_cast<double>(sent);
+    signal(SIGUSR1, SIG_DFL);
+}
+BENCHMARK(BM_DelayUnderSignals)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
