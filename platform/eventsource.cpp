@@ -24,7 +24,7 @@ namespace {
 const std::size_t MAX_QUEUED = 256;
 const std::size_t MAX_CONNECTIONS = 64;
 const std::size_t MAX_OUTPUT = 64 * 1024;
-const std::size_t READ_CHUNK = 16 * 1024;
+const std::size_t READ_CHUNK = 4096;
 
 // Written by the signal handler, read by the event loop.
 int signalPipe[2] = {-1, -1};

@@ -118,10 +118,6 @@ struct QWSEvent {
 
 // ---- Widgets ---------------------------------------------------------------
 
-// The screen of the phone.
-const int SCREEN_WIDTH = 240;
-const int SCREEN_HEIGHT = 320;
-
 // A window. Top-level widgets (no parent) are stacked; the one on top is the
 // frontmost window of the application. Widgets draw nothing themselves.
 class QWidget {
