@@ -21,17 +21,17 @@ namespace {
 struct Sheet {
     Sheet()
     {
-        PngSpec spec;
-        spec.width = Canvas::WIDTH;
-        spec.height = Canvas::HEIGHT;
+        PngPicture picture;
+        picture.width = Canvas::WIDTH;
+        picture.height = Canvas::HEIGHT;
         for (int y = 0; y < Canvas::HEIGHT; ++y) {
             std::vector<unsigned char> row;
             for (int x = 0; x < Canvas::WIDTH; ++x)
                 row.insert(row.end(), {static_cast<unsigned char>(x), static_cast<unsigned char>(y),
                                        static_cast<unsigned char>(x ^ y)});
-            spec.rows.push_back(row);
+            picture.rows.push_back(row);
         }
-        if (!writePng(dir.file("sheet.png"), spec) || image.init(dir.file("sheet.png").c_str()) != 0 ||
+        if (!writePng(dir.file("sheet.png"), picture) || image.init(dir.file("sheet.png").c_str()) != 0 ||
             !image.getImage())
             abort();
     }

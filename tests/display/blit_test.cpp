@@ -29,18 +29,18 @@ class Blit : public testing::Test {
 protected:
     void SetUp() override
     {
-        PngSpec spec;
-        spec.width = sheetWidth;
-        spec.height = sheetHeight;
+        PngPicture picture;
+        picture.width = sheetWidth;
+        picture.height = sheetHeight;
         for (unsigned y = 0; y < sheetHeight; ++y) {
             std::vector<unsigned char> row;
             for (unsigned x = 0; x < sheetWidth; ++x) {
                 Pixel p = sheetPixel(x, y);
                 row.insert(row.end(), p.begin(), p.end());
             }
-            spec.rows.push_back(row);
+            picture.rows.push_back(row);
         }
-        ASSERT_TRUE(writePng(dir.file("sheet.png"), spec));
+        ASSERT_TRUE(writePng(dir.file("sheet.png"), picture));
         ASSERT_EQ(sheet.init(dir.file("sheet.png").c_str()), 0);
         canvas = quietCanvas();
         canvas->clear(marker[0], marker[1], marker[2]);
@@ -148,12 +148,12 @@ TEST(BlitWideSheet, SourceOriginNear65535DoesNotWrap)
     // 1-bit grey, alternating white and black from x = 0; 65,400 wide.
     FramebufferFile fb;
     TempDir dir;
-    PngSpec spec;
-    spec.width = 65400;
-    spec.bitDepth = 1;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {std::vector<unsigned char>(65400 / 8, 0xAA)};
-    ASSERT_TRUE(writePng(dir.file("wide.png"), spec));
+    PngPicture picture;
+    picture.width = 65400;
+    picture.bitDepth = 1;
+    picture.colorType = PNG_COLOR_TYPE_GRAY;
+    picture.rows = {std::vector<unsigned char>(65400 / 8, 0xAA)};
+    ASSERT_TRUE(writePng(dir.file("wide.png"), picture));
     PngImage sheet;
     ASSERT_EQ(sheet.init(dir.file("wide.png").c_str()), 0);
     auto canvas = quietCanvas();

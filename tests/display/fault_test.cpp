@@ -48,9 +48,9 @@ namespace {
 TEST(PngImageFaults, StructureCreationFailureGivesMinusThree)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.rows = {{1, 2, 3}};
-    ASSERT_TRUE(writePng(dir.file("a.png"), spec));
+    PngPicture picture;
+    picture.rows = {{1, 2, 3}};
+    ASSERT_TRUE(writePng(dir.file("a.png"), picture));
     for (bool readFails : {true, false}) {
         PngImage image;
         failReadStruct = readFails;
@@ -67,11 +67,11 @@ TEST(PngImageFaults, StructureCreationFailureGivesMinusThree)
 TEST(PngImageFaults, OutOfMemoryWhileDecodingGivesNull)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = 100;
-    spec.height = 100;
-    spec.rows.assign(100, std::vector<unsigned char>(300, 0x77));
-    ASSERT_TRUE(writePng(dir.file("a.png"), spec));
+    PngPicture picture;
+    picture.width = 100;
+    picture.height = 100;
+    picture.rows.assign(100, std::vector<unsigned char>(300, 0x77));
+    ASSERT_TRUE(writePng(dir.file("a.png"), picture));
     const size_t sizes[] = {100 * 300, 100 * sizeof(png_bytep)};  // pixel buffer, row table
     for (size_t size : sizes) {
         PngImage image;

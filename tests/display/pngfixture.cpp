@@ -25,7 +25,7 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
     return file(name);
 }
 
-bool writePng(const std::string& path, const PngSpec& spec)
+bool writePng(const std::string& path, const PngPicture& picture)
 {
     FILE* fp = fopen(path.c_str(), "wb");
     if (!fp)
@@ -38,20 +38,20 @@ bool writePng(const std::string& path, const PngSpec& spec)
         return false;
     }
     png_init_io(png, fp);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
-    if (spec.gamma > 0)
-        png_set_gAMA(png, info, spec.gamma);
-    if (spec.hasBackground)
-        png_set_bKGD(png, info, &spec.background);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.trns.empty())
+        png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
+    if (picture.gamma > 0)
+        png_set_gAMA(png, info, picture.gamma);
+    if (picture.hasBackground)
+        png_set_bKGD(png, info, &picture.background);
     png_write_info(png, info);
     std::vector<png_bytep> rowPointers;
-    for (const auto& row : spec.rows)
+    for (const auto& row : picture.rows)
         rowPointers.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, rowPointers.data());
     png_write_end(png, nullptr);

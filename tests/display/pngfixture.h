@@ -22,7 +22,7 @@ public:
 
 // A PNG to write. `rows` holds the image data exactly as stored in the file
 // (packed samples below 8 bits, big-endian 16-bit samples), top row first.
-struct PngSpec {
+struct PngPicture {
     unsigned width = 1;
     unsigned height = 1;
     int bitDepth = 8;
@@ -36,8 +36,8 @@ struct PngSpec {
     png_color_16 background = {};
 };
 
-// Writes `spec` to `path`; returns false when libpng refused it.
-bool writePng(const std::string& path, const PngSpec& spec);
+// Writes `picture` to `path`; returns false when libpng refused it.
+bool writePng(const std::string& path, const PngPicture& picture);
 
 // Overwrites the start of the compressed data in the file's first IDAT chunk,
 // so the header still reads but decoding fails. False if there is no IDAT.

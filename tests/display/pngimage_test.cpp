@@ -15,7 +15,7 @@ using Bytes = std::vector<unsigned char>;
 TEST(PngImageInit, ReportsEachFailureByItsCode)
 {
     TempDir dir;
-    PngSpec good;
+    PngPicture good;
     good.rows = {{1, 2, 3}};
     ASSERT_TRUE(writePng(dir.file("good.png"), good));
     const std::string signature = "\x89PNG\r\n\x1a\n";
@@ -60,13 +60,13 @@ TEST(PngImageInit, ReportsEachFailureByItsCode)
 TEST(PngImageInit, ReadsTheHeaderOnlyAndLeavesACallersStreamOpen)
 {
     TempDir dir;
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitDepth = 16;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.rows.assign(2, Bytes(3 * 8, 0x40));
-    ASSERT_TRUE(writePng(dir.file("a.png"), spec));
+    PngPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.bitDepth = 16;
+    picture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    picture.rows.assign(2, Bytes(3 * 8, 0x40));
+    ASSERT_TRUE(writePng(dir.file("a.png"), picture));
 
     FILE* fp = fopen(dir.file("a.png").c_str(), "rb");
     ASSERT_NE(fp, nullptr);
@@ -90,32 +90,32 @@ TEST(PngImageInit, ReadsTheHeaderOnlyAndLeavesACallersStreamOpen)
 
 struct DecodeCase {
     const char* name;
-    PngSpec spec;
+    PngPicture picture;
     Bytes rgb;  // expected buffer, rows of width * 3 bytes
 };
 
-PngSpec makeSpec(unsigned width, unsigned height, int bitDepth, int colorType,
+PngPicture makePicture(unsigned width, unsigned height, int bitDepth, int colorType,
                  std::vector<Bytes> rows)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitDepth = bitDepth;
-    spec.colorType = colorType;
-    spec.rows = std::move(rows);
-    return spec;
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bitDepth = bitDepth;
+    picture.colorType = colorType;
+    picture.rows = std::move(rows);
+    return picture;
 }
 
 std::vector<DecodeCase> decodeCases()
 {
     std::vector<DecodeCase> cases;
 
-    cases.push_back({"8-bit RGB", makeSpec(2, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 250, 251, 252}}),
+    cases.push_back({"8-bit RGB", makePicture(2, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 250, 251, 252}}),
                      {1, 2, 3, 250, 251, 252}});
 
     // 2-bit palette with tRNS: entry 0 fully and entry 1 half transparent;
     // both keep their own colour.
-    PngSpec palette = makeSpec(2, 2, 2, PNG_COLOR_TYPE_PALETTE, {{0x10}, {0x80}});
+    PngPicture palette = makePicture(2, 2, 2, PNG_COLOR_TYPE_PALETTE, {{0x10}, {0x80}});
     palette.palette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
     palette.trns = {0, 128};
     cases.push_back({"palette with tRNS", palette,
@@ -125,7 +125,7 @@ std::vector<DecodeCase> decodeCases()
     for (int bit : {1, 0, 1, 0, 1, 1, 0, 0, 0, 0})
         for (int k = 0; k < 3; ++k)
             oneBit.push_back(bit ? 255 : 0);
-    cases.push_back({"1-bit grey", makeSpec(10, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xAC, 0x00}}), oneBit});
+    cases.push_back({"1-bit grey", makePicture(10, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xAC, 0x00}}), oneBit});
 
     // 16-bit RGBA, width 10: high bytes survive, alpha (here 0) is dropped.
     Bytes wide, wideRgb;
@@ -135,12 +135,12 @@ std::vector<DecodeCase> decodeCases()
         wide.insert(wide.end(), px.begin(), px.end());
         wideRgb.insert(wideRgb.end(), {static_cast<unsigned char>(i * 20), 0x80, 0x00});
     }
-    cases.push_back({"16-bit RGBA", makeSpec(10, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {wide}), wideRgb});
+    cases.push_back({"16-bit RGBA", makePicture(10, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {wide}), wideRgb});
 
-    cases.push_back({"grey with alpha", makeSpec(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{77, 0}}),
+    cases.push_back({"grey with alpha", makePicture(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{77, 0}}),
                      {77, 77, 77}});
 
-    PngSpec interlaced = makeSpec(8, 8, 8, PNG_COLOR_TYPE_RGB, {});
+    PngPicture interlaced = makePicture(8, 8, 8, PNG_COLOR_TYPE_RGB, {});
     interlaced.interlaced = true;
     Bytes interlacedRgb;
     for (int y = 0; y < 8; ++y) {
@@ -155,13 +155,13 @@ std::vector<DecodeCase> decodeCases()
 
     // A linear file (gamma 1.0) is brightened for the 2.2 screen; a file
     // already at 1/2.2 needs no correction; no gAMA means no correction.
-    PngSpec linear = makeSpec(4, 1, 8, PNG_COLOR_TYPE_GRAY, {{0, 64, 128, 255}});
+    PngPicture linear = makePicture(4, 1, 8, PNG_COLOR_TYPE_GRAY, {{0, 64, 128, 255}});
     linear.gamma = 1.0;
     cases.push_back({"gAMA 1.0", linear, {0, 0, 0, 136, 136, 136, 186, 186, 186, 255, 255, 255}});
-    PngSpec matched = linear;
+    PngPicture matched = linear;
     matched.gamma = 1 / 2.2;
     cases.push_back({"gAMA 1/2.2", matched, {0, 0, 0, 64, 64, 64, 128, 128, 128, 255, 255, 255}});
-    PngSpec plain = linear;
+    PngPicture plain = linear;
     plain.gamma = 0;
     cases.push_back({"no gAMA", plain, {0, 0, 0, 64, 64, 64, 128, 128, 128, 255, 255, 255}});
     return cases;
@@ -172,7 +172,7 @@ TEST(PngImageDecode, EveryColourTypeBecomesEightBitRgb)
     TempDir dir;
     for (const DecodeCase& c : decodeCases()) {
         const std::string path = dir.file("case.png");
-        ASSERT_TRUE(writePng(path, c.spec)) << c.name;
+        ASSERT_TRUE(writePng(path, c.picture)) << c.name;
         PngImage image;
         ASSERT_EQ(image.init(path.c_str()), 0) << c.name;
         testing::internal::CaptureStderr();
@@ -180,7 +180,7 @@ TEST(PngImageDecode, EveryColourTypeBecomesEightBitRgb)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name << ": libpng warned";
         ASSERT_NE(data, nullptr) << c.name;
         EXPECT_EQ(image.getChannels(), 3) << c.name;
-        ASSERT_EQ(image.getRowBytes(), c.spec.width * 3) << c.name;
+        ASSERT_EQ(image.getRowBytes(), c.picture.width * 3) << c.name;
         EXPECT_EQ(Bytes(data, data + c.rgb.size()), c.rgb) << c.name;
     }
 }
@@ -188,7 +188,7 @@ TEST(PngImageDecode, EveryColourTypeBecomesEightBitRgb)
 TEST(PngImageDecode, DecodesOnceAndKeepsTheBuffer)
 {
     TempDir dir;
-    ASSERT_TRUE(writePng(dir.file("a.png"), makeSpec(1, 1, 8, PNG_COLOR_TYPE_RGB, {{9, 8, 7}})));
+    ASSERT_TRUE(writePng(dir.file("a.png"), makePicture(1, 1, 8, PNG_COLOR_TYPE_RGB, {{9, 8, 7}})));
     PngImage image;
     ASSERT_EQ(image.init(dir.file("a.png").c_str()), 0);
     unsigned char* first = image.getImage();
@@ -201,8 +201,8 @@ TEST(PngImageDecode, DecodesOnceAndKeepsTheBuffer)
 TEST(PngImageDecode, CorruptImageDataGivesNullForGood)
 {
     TempDir dir;
-    PngSpec spec = makeSpec(16, 16, 8, PNG_COLOR_TYPE_RGB, std::vector<Bytes>(16, Bytes(48, 0x33)));
-    ASSERT_TRUE(writePng(dir.file("a.png"), spec));
+    PngPicture picture = makePicture(16, 16, 8, PNG_COLOR_TYPE_RGB, std::vector<Bytes>(16, Bytes(48, 0x33)));
+    ASSERT_TRUE(writePng(dir.file("a.png"), picture));
     ASSERT_TRUE(corruptImageData(dir.file("a.png")));
 
     PngImage image;
@@ -238,12 +238,12 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
     };
     TempDir dir;
     for (const Case& c : cases) {
-        PngSpec spec = makeSpec(1, 1, c.bitDepth, c.colorType, {Bytes(8, 0)});
+        PngPicture picture = makePicture(1, 1, c.bitDepth, c.colorType, {Bytes(8, 0)});
         if (c.colorType == PNG_COLOR_TYPE_PALETTE)
-            spec.palette = {{10, 20, 30}, {200, 100, 50}};
-        spec.hasBackground = true;
-        spec.background = c.background;
-        ASSERT_TRUE(writePng(dir.file("bg.png"), spec)) << c.name;
+            picture.palette = {{10, 20, 30}, {200, 100, 50}};
+        picture.hasBackground = true;
+        picture.background = c.background;
+        ASSERT_TRUE(writePng(dir.file("bg.png"), picture)) << c.name;
         PngImage image;
         ASSERT_EQ(image.init(dir.file("bg.png").c_str()), 0) << c.name;
         unsigned char rgb[3] = {1, 2, 3};
@@ -252,7 +252,7 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
     }
 
     // No bKGD chunk: -4 and the outputs stay as they were, also after decoding.
-    ASSERT_TRUE(writePng(dir.file("none.png"), makeSpec(1, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3}})));
+    ASSERT_TRUE(writePng(dir.file("none.png"), makePicture(1, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3}})));
     PngImage image;
     ASSERT_EQ(image.init(dir.file("none.png").c_str()), 0);
     ASSERT_NE(image.getImage(), nullptr);

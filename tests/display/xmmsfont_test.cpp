@@ -17,19 +17,19 @@
 namespace {
 
 // Distinct after the canvas drops the two low bits of each component.
-PngSpec patternSheet(unsigned width, unsigned height, unsigned char tag)
+PngPicture patternSheet(unsigned width, unsigned height, unsigned char tag)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
     for (unsigned y = 0; y < height; ++y) {
         std::vector<unsigned char> row;
         for (unsigned x = 0; x < width; ++x)
             row.insert(row.end(), {static_cast<unsigned char>((x & 63) << 2), static_cast<unsigned char>(y << 2),
                                    static_cast<unsigned char>(((x >> 6) << 6) | tag)});
-        spec.rows.push_back(row);
+        picture.rows.push_back(row);
     }
-    return spec;
+    return picture;
 }
 
 struct Blit {
