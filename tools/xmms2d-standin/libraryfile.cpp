@@ -1,13 +1,12 @@
 // Reading the stand-in's library file (see libraryfile.h).
 #include "tools/xmms2d-standin/libraryfile.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "config/config.h"
+#include "tools/xmms2d-standin/options.h"
 
 namespace {
 
@@ -24,17 +23,6 @@ std::string defaultSource(const std::string& key) {
   if (key == "url" || key == "status") return "server";
   if (key == "duration" || key == "bitrate" || key == "samplerate" || key == "channels") return "plugin/mad";
   return "plugin/id3v2";
-}
-
-// Whole text as a decimal integer within [low, high].
-bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
 }
 
 bool onlyComments(const Config::ConfigSection& section) {

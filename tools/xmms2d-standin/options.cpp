@@ -9,6 +9,16 @@
 
 #include "tools/xmms2d-standin/requests.h"
 
+bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
 const char* const kUsage =
     "Usage: xmms2d-standin [options]\n"
     "A stand-in for the XMMS2 daemon that speaks its IPC protocol (version 24).\n"
@@ -25,16 +35,6 @@ const char* const kUsage =
     "  -h, --help                 show this help\n";
 
 namespace {
-
-bool parseNumber(const std::string& text, int64_t low, int64_t high, int64_t& out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -55,7 +55,7 @@ bool parseChannels(const std::string& list, std::vector<VolumeChannel>& channels
     channel.name = item.substr(0, equals);
     channel.volume = 50;
     if (channel.name.empty() ||
-        (equals != std::string::npos && !parseNumber(item.substr(equals + 1), 0, 100, channel.volume))) {
+        (equals != std::string::npos && !parseInteger(item.substr(equals + 1), 0, 100, channel.volume))) {
       error = "--volume-channels: expected NAME or NAME=VOLUME (0 to 100), got \"" + item + "\"";
       return false;
     }
@@ -129,7 +129,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
       }
       if (arg == "--hang-up") {
         options.hangUps.insert(request);
-      } else if (equals == std::string::npos || !parseNumber(value.substr(equals + 1), 0, 600000, ms)) {
+      } else if (equals == std::string::npos || !parseInteger(value.substr(equals + 1), 0, 600000, ms)) {
         error = "--delay: expected REQUEST=MS (0 to 600000), got \"" + value + "\"";
         return ParseResult::Error;
       } else {

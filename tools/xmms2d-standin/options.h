@@ -32,5 +32,8 @@ enum class ParseResult { Run, Help, Error };
 // Fills `options`; on Error, `error` holds a one-line reason.
 ParseResult parseOptions(int argc, char** argv, Options& options, std::string& error);
 
+// Whole text as a decimal integer within [low, high]; false leaves `out` alone.
+bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out);
+
 // The --help text.
 extern const char* const kUsage;
