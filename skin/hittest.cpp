@@ -60,8 +60,10 @@ bool SkinManager::verifyVolReleased(Xmms2Control* player, unsigned int x) {
 bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
     if (status <= 0) return false;  // seeking only while playing
     if (!seekBar.contains(x, y)) return false;
-    progressDragging = true;
+    // Position first: the refresh thread draws the held thumb as soon as it
+    // sees the flag, and must not draw it at a stale position.
     calcPrX(static_cast<int>(x));
+    progressDragging = true;
     return true;
 }
 
@@ -80,8 +82,10 @@ void SkinManager::verifyProgressReleased(Xmms2Control* player, unsigned int x) {
 
 bool SkinManager::verifyControlPressed(unsigned int x, unsigned int y) {
     if (transport.contains(x, y)) {
-        controlBtnPressed = true;
+        // Index before flag, so the refresh thread never highlights an old
+        // index (likewise when the finger slides below).
         controlBtnIndex = buttonAt(x);
+        controlBtnPressed = true;
         return true;
     }
     if (shuffleRepeat.contains(x, y)) {
@@ -101,10 +105,10 @@ bool SkinManager::verifyControlMoved(unsigned int x, unsigned int y) {
     if (transport.contains(x, y)) {
         const int button = buttonAt(x);
         if (!controlBtnPressed || controlBtnIndex != button) {
+            controlBtnIndex = button;
             controlBtnPressed = true;
             shufflePressed = false;
             repeatPressed = false;
-            controlBtnIndex = button;
         }
         return true;
     }
