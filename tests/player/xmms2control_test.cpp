@@ -45,6 +45,7 @@ const std::string library =
     "album = Album\ncomment = Comment\ngenre = Genre\n"
     "[8]\nalbum = Nothing\n"
     "[9]\nurl = file:///music/v1.0/Track\n"
+    "[10]\nurl = file:///music/Bad%zz.mp3\nduration = 70000000\n"
     "[playlists]\nDefault = 1,2,3\nSpare = 4\n";
 
 // Environment variables set for one test and restored afterwards.
@@ -285,6 +286,9 @@ TEST_F(PlayerTest, VolumeRelNoWaitReadsOnceThenCapsAndWraps) {
         {85, 5, {"volume_set out 85"}, 85},
         {200, -5, {"volume_set out 80"}, 80},
         {0, 0, {"volume_set out 0"}, 0},
+        // Only a sum above 190 counts as having gone below zero.
+        {85, 105, {"volume_set out 85"}, 85},
+        {85, 106, {"volume_set out 0"}, 0},
     };
     for (const Case& c : cases) {
         control.reset();
@@ -298,6 +302,15 @@ TEST_F(PlayerTest, VolumeRelNoWaitReadsOnceThenCapsAndWraps) {
         EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(-1); }),
                   Lines{"volume_set out " + std::to_string(c.result ? c.result - 1 : 0)});
     }
+}
+
+// A level read from the daemon is known, even one above the cap.
+TEST_F(PlayerTest, VolumeRelNoWaitWorksFromALevelRead) {
+    connect({"--volume-channels", "out=100"});
+    EXPECT_EQ(control->volume(), 100);
+    unsigned short result = 0;
+    EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(-5); }), Lines{"volume_set out 85"});
+    EXPECT_EQ(result, 85);
 }
 
 TEST_F(PlayerTest, VolumeSettersCapAt85) {
@@ -400,6 +413,8 @@ TEST_F(PlayerTest, SongInfoFillsTheRecord) {
         {8, "Unknown Track", "Unknown Artist", "Unknown Track", "Nothing", "Unknown Track", 0, 0, 0},
         // Only the last path component's dots count.
         {9, "Track", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/v1.0/Track", 0, 0, 0},
+        // A url that does not decode is kept as stored; 70000 s wraps in 16 bits.
+        {10, "Bad%zz", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/Bad%zz.mp3", 0, 4464, 0},
     };
     connect();
     for (const Case& c : cases) {
@@ -466,6 +481,17 @@ TEST_F(PlayerTest, QueriesReportAFailedDaemon) {
         {[&] { return control->toggleplay(); }, -1, "Couldn't get playback status: Disconnected"},
         {[&] { return control->play(); }, 0, "Failed to get playback status: Disconnected"},
         {[&] { return control->volume(); }, 0, "Failed to get volume: Disconnected"},
+        {[&] {
+             control->plClear();
+             return 0L;
+         },
+         0, "Disconnected"},
+        {[&] {
+             std::vector<SongInfo> list(2);
+             control->refreshPlaylist(list);
+             return static_cast<long>(list.size());
+         },
+         0, "1\n2\n3\n4\n5\n6\nDisconnected7\n"},
     };
     for (const Case& c : cases) {
         long result = 99;
