@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -105,6 +106,36 @@ TEST(Canvas, MissingDeviceIsReportedAndPaintDoesNothing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Open FrameBuffer ... \nFrameBuffer: -1\n"
               "Destroying canvas ... \nDestroyed canvas ... \n");
+}
+
+TEST(Canvas, DescriptorZeroCountsAsNoDevice)
+{
+    // With standard input closed the device opens as descriptor 0, which
+    // paint() and the destructor treat as no device: nothing is written and
+    // the descriptor is left alone.
+    FramebufferFile fb;
+    int savedStdin = dup(0);  // -1 when it is closed already
+    if (savedStdin < 0)
+        open("/dev/null", O_RDONLY);  // hold 0 so that capturing cannot take it
+    testing::internal::CaptureStdout();
+    close(0);
+    {
+        Canvas canvas;
+        canvas.setPixelWhite(0, 0);
+        canvas.paint();
+    }
+    bool stillOpen = fcntl(0, F_GETFD) != -1;
+    if (savedStdin >= 0) {
+        dup2(savedStdin, 0);
+        close(savedStdin);
+    } else {
+        close(0);
+    }
+    ASSERT_EQ(testing::internal::GetCapturedStdout(),
+              "Open FrameBuffer ... \nFrameBuffer: 0\n"
+              "Destroying canvas ... \nDestroyed canvas ... \n");
+    EXPECT_TRUE(fb.contents().empty()) << "paint wrote to descriptor 0";
+    EXPECT_TRUE(stillOpen) << "the destructor closed descriptor 0";
 }
 
 TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero)
