@@ -117,20 +117,7 @@ std::string BrelkoRun::send(const std::string& line)
 
 std::string BrelkoRun::reply()
 {
-    for (;;) {
-        std::size_t end = buffered.find('\n');
-        if (end != std::string::npos) {
-            std::string line = buffered.substr(0, end);
-            buffered.erase(0, end + 1);
-            return line;
-        }
-        pollfd wait = {connection, POLLIN, 0};
-        char chunk[4096];
-        ssize_t n = 0;
-        if (connection < 0 || poll(&wait, 1, PATIENCE_MS) != 1 || (n = read(connection, chunk, sizeof chunk)) <= 0)
-            return "<none>";
-        buffered.append(chunk, static_cast<std::size_t>(n));
-    }
+    return replies.next(connection, PATIENCE_MS);
 }
 
 std::vector<std::string> BrelkoRun::sendBatch(const std::vector<std::string>& lines)
@@ -138,7 +125,7 @@ std::vector<std::string> BrelkoRun::sendBatch(const std::vector<std::string>& li
     std::string data;
     for (const std::string& line : lines)
         data += line + "\n";
-    std::vector<std::string> replies;
+    std::vector<std::string> answers;
     std::size_t sent = 0;
     // Write while reading, so neither side's buffer fills up and stalls the other.
     while (connection >= 0 && sent < data.size()) {
@@ -157,15 +144,15 @@ std::vector<std::string> BrelkoRun::sendBatch(const std::vector<std::string>& li
             ssize_t n = read(connection, chunk, sizeof chunk);
             if (n <= 0)
                 break;
-            buffered.append(chunk, static_cast<std::size_t>(n));
+            replies.feed(chunk, static_cast<std::size_t>(n));
         }
     }
-    while (replies.size() < lines.size()) {
-        replies.push_back(reply());
-        if (replies.back() == "<none>")
+    while (answers.size() < lines.size()) {
+        answers.push_back(reply());
+        if (answers.back() == "<none>")
             break;
     }
-    return replies;
+    return answers;
 }
 
 void BrelkoRun::signal(int number)

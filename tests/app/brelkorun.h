@@ -15,6 +15,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "tests/support/linereader.h"
+
 class BrelkoRun {
 public:
     // Starts the program with these extra "NAME=value" environment entries
@@ -58,7 +60,7 @@ private:
     int status = -1;
     bool ended = false;
     int connection = -1;
-    std::string buffered;
+    LineReader replies;
 };
 
 #endif

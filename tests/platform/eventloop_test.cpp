@@ -2,6 +2,8 @@
 // lines, several clients, exit, nested processEvents, signals, the start
 // notification, the socket's safety and the touch sound.
 #include "platform/platform.h"
+#include "tests/platform/describe.h"
+#include "tests/support/linereader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +23,6 @@
 namespace {
 
 const int REPLY_TIMEOUT_MS = 20000;
-
-std::string describe(const QWSEvent& e)
-{
-    switch (e.type) {
-    case QWSEvent::Mouse:
-        return "mouse " + std::to_string(e.x) + " " + std::to_string(e.y) + " " + std::to_string(e.buttons);
-    case QWSEvent::Key:
-        return "key " + std::to_string(e.keyCode) + (e.isPress ? " press" : " release");
-    case QWSEvent::Focus:
-        return e.getFocus ? "focus in" : "focus out";
-    case QWSEvent::PropertyNotify:
-        return "property " + std::to_string(e.property);
-    }
-    return "?";
-}
 
 // Records what its filter sees; `react` may act on an event (exit, nest).
 class Recorder : public ZApplication {
@@ -74,23 +61,7 @@ public:
     void endInput() { shutdown(fd, SHUT_WR); }
 
     // The next reply line, or "<none>" when the connection ends or stays silent.
-    std::string reply()
-    {
-        for (;;) {
-            std::size_t end = buffered.find('\n');
-            if (end != std::string::npos) {
-                std::string line = buffered.substr(0, end);
-                buffered.erase(0, end + 1);
-                return line;
-            }
-            pollfd wait = {fd, POLLIN, 0};
-            char chunk[256];
-            ssize_t n = 0;
-            if (poll(&wait, 1, REPLY_TIMEOUT_MS) != 1 || (n = read(fd, chunk, sizeof chunk)) <= 0)
-                return "<none>";
-            buffered.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
+    std::string reply() { return lines.next(fd, REPLY_TIMEOUT_MS); }
 
     std::vector<std::string> replies(int count)
     {
@@ -102,7 +73,7 @@ public:
 
 private:
     int fd;
-    std::string buffered;
+    LineReader lines;
 };
 
 class EventLoop : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The event socket's line grammar: every accepted form and every refusal.
 #include "platform/protocol.h"
+#include "tests/platform/describe.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,7 @@ std::string describe(const Command& command)
         return "quit";
     if (command.kind == Command::Invalid)
         return "error: " + command.error;
-    const QWSEvent& e = command.event;
-    switch (e.type) {
-    case QWSEvent::Mouse:
-        return "mouse " + std::to_string(e.x) + " " + std::to_string(e.y) + " " + std::to_string(e.buttons);
-    case QWSEvent::Key:
-        return "key " + std::to_string(e.keyCode) + (e.isPress ? " press" : " release");
-    case QWSEvent::Focus:
-        return e.getFocus ? "focus in" : "focus out";
-    case QWSEvent::PropertyNotify:
-        return "property " + std::to_string(e.property);
-    }
-    return "type " + std::to_string(e.type);
+    return ::describe(command.event);
 }
 
 TEST(Protocol, AcceptedLines)
