@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <zlib.h>
 
 #include "tests/display/pngfixture.h"
 
@@ -265,10 +266,9 @@ TEST(PngImage, VersionInfoNamesBothLibraries)
 {
     testing::internal::CaptureStderr();
     PngImage::versionInfo();
-    std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text.rfind(std::string("   Compiled with libpng ") + PNG_LIBPNG_VER_STRING + "; using libpng ", 0), 0u)
-        << text;
-    EXPECT_NE(text.find(".\n   Compiled with zlib "), std::string::npos) << text;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("   Compiled with libpng ") + PNG_LIBPNG_VER_STRING + "; using libpng " + png_libpng_ver +
+                  ".\n   Compiled with zlib " + ZLIB_VERSION + "; using zlib " + zlibVersion() + ".\n");
 }
 
 }  // namespace
