@@ -1,11 +1,17 @@
 // Failure paths that need a failing library or allocator: this test program
-// is linked with --wrap for the libpng constructors, FreeType's start-up and
-// malloc, so each can be made to fail on request.
+// is linked with --wrap for the libpng constructors, FreeType's start-up,
+// glyph loading and rendering, and malloc, so each can be made to fail on
+// request.
 #include "display/font.h"
 #include "display/pngimage.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "tests/display/canvastest.h"
+#include "tests/display/fbfile.h"
 #include "tests/display/pngfixture.h"
 
 namespace {
@@ -13,6 +19,14 @@ bool failReadStruct = false;
 bool failInfoStruct = false;
 size_t failMallocOfSize = 0;  // 0: never
 bool failFreeType = false;
+int loadGlyphsBeforeFailure = -1;    // -1: never fail
+int renderGlyphsBeforeFailure = -1;  // -1: never fail
+
+// Counts a call down; true when this call is the one to fail.
+bool failsNow(int& callsLeft)
+{
+    return callsLeft >= 0 && callsLeft-- == 0;
+}
 }  // namespace
 
 extern "C" {
@@ -20,6 +34,8 @@ png_structp __real_png_create_read_struct(png_const_charp, png_voidp, png_error_
 png_infop __real_png_create_info_struct(png_const_structrp);
 void* __real_malloc(size_t);
 FT_Error __real_FT_Init_FreeType(FT_Library*);
+FT_Error __real_FT_Load_Glyph(FT_Face, FT_UInt, FT_Int32);
+FT_Error __real_FT_Render_Glyph(FT_GlyphSlot, FT_Render_Mode);
 
 png_structp __wrap_png_create_read_struct(png_const_charp version, png_voidp errorPtr,
                                           png_error_ptr errorFn, png_error_ptr warnFn)
@@ -40,6 +56,16 @@ void* __wrap_malloc(size_t size)
 FT_Error __wrap_FT_Init_FreeType(FT_Library* library)
 {
     return failFreeType ? FT_Err_Out_Of_Memory : __real_FT_Init_FreeType(library);
+}
+
+FT_Error __wrap_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags)
+{
+    return failsNow(loadGlyphsBeforeFailure) ? FT_Err_Invalid_Outline : __real_FT_Load_Glyph(face, index, flags);
+}
+
+FT_Error __wrap_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode)
+{
+    return failsNow(renderGlyphsBeforeFailure) ? FT_Err_Cannot_Render_Glyph : __real_FT_Render_Glyph(slot, mode);
 }
 }
 
@@ -93,6 +119,49 @@ TEST(FontFaults, FreeTypeThatCannotStartGivesMinusTwo)
     EXPECT_EQ(font.getNumFaces(), -1);
     // A later attempt starts the library after all.
     EXPECT_EQ(font.init("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 0);
+}
+
+TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString)
+{
+    struct Case {
+        int* counter;
+        std::string message;
+    };
+    const Case cases[] = {
+        {&loadGlyphsBeforeFailure,
+         " PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). (FreeType error " +
+             std::to_string(FT_Err_Invalid_Outline) + ").\n"},
+        {&renderGlyphsBeforeFailure, " PNGwriter::plot_text - ERROR **: FreeType: Render glyph error.\n"},
+    };
+    FramebufferFile fb;
+    auto canvas = quietCanvas();
+    Font font(canvas.get());
+    ASSERT_EQ(font.init("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 0);
+    ASSERT_EQ(font.setSize(0, 16), 0);
+    const Pixel colour = packed(255, 255, 255);
+    auto paintedColumns = [&] {
+        std::set<int> columns;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (pixelAt(*canvas, x, y) == colour)
+                    columns.insert(x);
+        return columns;
+    };
+    ASSERT_EQ(font.drawString(20, 60, 0, "I", 255, 255, 255), 0);
+    const std::set<int> oneGlyph = paintedColumns();
+    ASSERT_FALSE(oneGlyph.empty());
+
+    for (const Case& c : cases) {
+        canvas->clear(0, 0, 0);
+        *c.counter = 1;  // the second glyph fails
+        testing::internal::CaptureStdout();
+        int result = font.drawString(20, 60, 0, "III", 255, 255, 255);
+        std::string output = testing::internal::GetCapturedStdout();
+        *c.counter = -1;
+        EXPECT_EQ(result, -5) << c.message;
+        EXPECT_EQ(output, c.message);
+        EXPECT_EQ(paintedColumns(), oneGlyph) << "only the glyph before the failure stays: " << c.message;
+    }
 }
 
 }  // namespace
