@@ -103,6 +103,45 @@ TEST_F(FontTest, GlyphsStandOnTheBaselineAndAdvanceToTheRight)
     EXPECT_EQ(second, moved);
 }
 
+// How far right of its own pen position the second glyph of a pair lands:
+// the shift at which the first glyph alone plus the second alone, moved,
+// give exactly the pair's pixels; -1 when no shift does.
+int secondGlyphShift(Font& font, Canvas& canvas, const char* pair)
+{
+    auto draw = [&](const char* text) {
+        canvas.clear(0, 0, 0);
+        font.drawString(20, 60, 0, text, 255, 255, 255);
+        Points points;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (pixelAt(canvas, x, y) != packed(0, 0, 0))
+                    points.emplace(x, y);
+        return points;
+    };
+    const char first[] = {pair[0], 0}, second[] = {pair[1], 0};
+    Points both = draw(pair), alone1 = draw(first), alone2 = draw(second);
+    for (int shift = 1; shift < 40; ++shift) {
+        Points joined = alone1;
+        for (auto [x, y] : alone2)
+            joined.emplace(x + shift, y);
+        if (joined == both)
+            return shift;
+    }
+    return -1;
+}
+
+TEST_F(FontTest, KerningPullsAPairTogether)
+{
+    Font font(canvas.get());
+    ASSERT_EQ(font.init(dejaVu), 0);
+    ASSERT_EQ(font.setSize(0, 16), 0);
+    int plain = secondGlyphShift(font, *canvas, "AA");
+    int kerned = secondGlyphShift(font, *canvas, "AV");
+    ASSERT_GT(plain, 0);
+    ASSERT_GT(kerned, 0);
+    EXPECT_LT(kerned, plain) << "A and V should sit closer than A and A";
+}
+
 TEST_F(FontTest, RotatedTextRisesFromThePen)
 {
     Font font(canvas.get());
