@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -30,7 +30,7 @@ struct xmmsc_result_St {
   std::shared_ptr<Connection> connection;  // null for a result that failed before reaching one
   std::shared_ptr<Reply> reply;
   size_t cursor = 0;                 // list position
-  std::deque<std::string> decoded;   // texts handed out by xmmsc_result_decode_url
+  std::list<std::string> decoded;    // texts handed out by xmmsc_result_decode_url (stable addresses, no allocation while empty)
 };
 
 namespace {
