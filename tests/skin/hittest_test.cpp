@@ -139,6 +139,8 @@ struct ButtonCase {
     Calls calls;
     bool shuffle, repeat;  // toggled after all touches
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class Buttons : public HitTest, public ::testing::WithParamInterface<ButtonCase> {};
 

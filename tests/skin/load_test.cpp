@@ -71,6 +71,8 @@ struct ColorCase {
     const char* pledit;  // null: no PLEDIT.TXT
     unsigned int normal, current, normalBG, selectedBG;
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const ColorCase& c, std::ostream* os) { *os << c.name; }
 
 class PleditColors : public SkinTest, public ::testing::WithParamInterface<ColorCase> {};
 

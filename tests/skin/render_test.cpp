@@ -45,6 +45,8 @@ struct TimeCase {
     int thumbCentre;
     int digits[4];
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
 
 class TimeDisplay : public Render, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -157,6 +159,8 @@ struct ControlCase {
     int heldButton;  // -1: none drawn
     int shuffleRow, repeatRow;
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
 class Controls : public Render, public ::testing::WithParamInterface<ControlCase> {};
 

@@ -62,6 +62,8 @@ struct InfoCase {
     bool stereo;
     Fields drawn;
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
 
 class SongInfoFields : public SongInfoArea, public ::testing::WithParamInterface<InfoCase> {};
 

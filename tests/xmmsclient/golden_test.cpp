@@ -19,6 +19,8 @@ struct Golden {
   Value payload;
   const char* hex;
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const Golden& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<Golden>& goldens() {
   static const std::vector<Golden> kGoldens = {
