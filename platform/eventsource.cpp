@@ -1,15 +1,18 @@
 // The event socket server and signal catcher behind the platform's event loop.
 //
 // Lines are queued in the order they are read, each with its connection, and
-// answered in that order once handled, so a client that sends several lines
-// gets its replies in order and can wait for each. While many lines are
-// queued or a client leaves its replies unread, its input is not read: the
-// kernel's socket buffer then holds the sender back instead of our memory.
+// each connection's replies go out in the order of its lines, even when an
+// event handler's processEvents() handles later lines first; so a client that
+// sends several lines can match each reply to its line and wait for each.
+// While many lines are queued or a client leaves its replies unread, its input
+// is not read: the kernel's socket buffer then holds the sender back instead
+// of our memory.
 #include "platform/eventsource.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -28,6 +31,10 @@ const std::size_t READ_CHUNK = 4096;
 
 // Written by the signal handler, read by the event loop.
 int signalPipe[2] = {-1, -1};
+// The source whose socket exit() has to remove, if any, and the process that
+// opened it (a forked child's exit() must leave it alone).
+EventSource* openSource = nullptr;
+pid_t openSourceProcess = 0;
 struct sigaction previousInt, previousTerm;
 
 extern "C" void onQuitSignal(int)
@@ -67,14 +74,22 @@ EventSource::EventSource(const std::string& programName) : program(programName)
         report(std::string("cannot catch SIGINT and SIGTERM: ") + std::strerror(errno));
     }
     openSocket();
+    if (listener >= 0) {
+        static const bool registered = std::atexit(removeSocketAtExit) == 0;
+        (void)registered;
+        openSource = this;
+        openSourceProcess = getpid();
+    }
 }
 
 EventSource::~EventSource()
 {
+    if (openSource == this)
+        openSource = nullptr;
     for (const QueuedCommand& entry : pending) {
         auto it = connections.find(entry.connection);
         if (it != connections.end()) {
-            it->second.output += REPLY_QUIT;
+            answer(it->second, entry.sequence, REPLY_QUIT);
             flush(it->second);
         }
     }
@@ -82,10 +97,7 @@ EventSource::~EventSource()
         close(item.second.fd);
     if (listener >= 0) {
         close(listener);
-        // Remove the socket only if nobody has replaced it meanwhile.
-        struct stat info;
-        if (lstat(path.c_str(), &info) == 0 && info.st_ino == socketInode)
-            unlink(path.c_str());
+        removeSocket();
     }
     if (signalPipe[0] >= 0) {
         sigaction(SIGINT, &previousInt, nullptr);
@@ -94,6 +106,20 @@ EventSource::~EventSource()
         close(signalPipe[1]);
         signalPipe[0] = signalPipe[1] = -1;
     }
+}
+
+void EventSource::removeSocket()
+{
+    // Only if nobody has replaced it meanwhile.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && info.st_ino == socketInode)
+        unlink(path.c_str());
+}
+
+void EventSource::removeSocketAtExit()
+{
+    if (openSource && openSourceProcess == getpid())
+        openSource->removeSocket();
 }
 
 void EventSource::report(const std::string& message) const
@@ -155,7 +181,7 @@ void EventSource::openSocket()
 
 void EventSource::queue(const Command& command)
 {
-    pending.push_back(QueuedCommand{-1, command});
+    pending.push_back(QueuedCommand{-1, 0, command});
 }
 
 QueuedCommand EventSource::take()
@@ -171,9 +197,25 @@ void EventSource::finish(const QueuedCommand& entry)
     if (it == connections.end())
         return;
     it->second.owed--;
-    it->second.output += replyFor(entry.command);
+    answer(it->second, entry.sequence, replyFor(entry.command));
     flush(it->second);
     dropFinished();
+}
+
+void EventSource::answer(Connection& connection, unsigned long sequence, const std::string& reply)
+{
+    if (sequence != connection.answeredLines) {
+        connection.heldReplies[sequence] = reply;
+        return;
+    }
+    connection.output += reply;
+    connection.answeredLines++;
+    for (auto held = connection.heldReplies.begin();
+         held != connection.heldReplies.end() && held->first == connection.answeredLines;
+         held = connection.heldReplies.erase(held)) {
+        connection.output += held->second;
+        connection.answeredLines++;
+    }
 }
 
 void EventSource::flush(Connection& connection)
@@ -327,6 +369,6 @@ void EventSource::read(int id, Connection& connection)
 
 void EventSource::queueCommand(int id, Connection& connection, const Command& command)
 {
-    pending.push_back(QueuedCommand{id, command});
+    pending.push_back(QueuedCommand{id, connection.queuedLines++, command});
     connection.owed++;
 }

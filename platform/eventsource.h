@@ -14,9 +14,11 @@
 #include <map>
 #include <string>
 
-// A queued command and the connection it came from (-1: the platform's own).
+// A queued command, the connection it came from (-1: the platform's own) and
+// its place among that connection's lines.
 struct QueuedCommand {
     int connection;
+    unsigned long sequence;
     Command command;
 };
 
@@ -52,11 +54,22 @@ private:
         bool discarding = false;  // inside a line that was too long
         bool closed = false;      // no more input: end of file or error
         int owed = 0;             // queued lines still to be answered
+        unsigned long queuedLines = 0;    // sequence number of the next line
+        unsigned long answeredLines = 0;  // sequence number of the next reply
+        // Replies of lines handled before an earlier line of the connection
+        // (an event handler ran processEvents), held back until it is done.
+        std::map<unsigned long, std::string> heldReplies;
     };
     void openSocket();
     void accept();
     void read(int id, Connection& connection);
     void queueCommand(int id, Connection& connection, const Command& command);
+    // Queues a reply for output in the order of the connection's lines.
+    void answer(Connection& connection, unsigned long sequence, const std::string& reply);
+    void removeSocket();
+    // Run by exit(): a program that ends without returning from main (as on
+    // a failed start-up) leaves no socket file behind either.
+    static void removeSocketAtExit();
     void flush(Connection& connection);
     void dropFinished();
     void report(const std::string& message) const;

@@ -89,6 +89,8 @@ TEST(Startup, EndsWithStatusOneWithoutADaemon)
         << lines[lines.size() - 2];
     EXPECT_EQ(lines.back(), "Destroyed canvas ... ");
     EXPECT_EQ(indexOf(lines, "loading winamp"), -1);
+    // Ended by exit() inside start-up, it still takes its event socket along.
+    EXPECT_NE(access(run.socketPath().c_str(), F_OK), 0);
 }
 
 }  // namespace

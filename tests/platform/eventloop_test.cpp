@@ -213,14 +213,17 @@ TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting)
     Lines replies;
     run(app, [&] {
         Client c(path);
-        c.send("property 1\nproperty 2\nproperty 3\nquit\n");
-        replies = c.replies(4);
+        c.send("property 1\nproperty 2\nbogus\nproperty 3\nquit\n");
+        replies = c.replies(5);
     });
     client.join();
     // The first event's processEvents delivers the rest; theirs, nested, return at once.
     EXPECT_EQ(trace, (Lines{"begin property 1", "begin property 2", "end property 2", "begin property 3",
                             "end property 3", "end property 1"}));
-    EXPECT_EQ(replies, Lines(4, "ok"));
+    // Replies keep the order of the lines, though the first line finished last.
+    EXPECT_EQ(replies, (Lines{"ok", "ok",
+                              "error: unknown event 'bogus' (expected mouse, key, flip, focus, property or quit)",
+                              "ok", "ok"}));
 }
 
 TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents)
