@@ -1,13 +1,15 @@
 // The event loop over the event socket: delivery order, replies, partial
 // lines, several clients, exit, nested processEvents, signals, the start
-// notification, the socket's safety and the touch sound.
+// notification, the socket's safety, the touch sound and the phonectl tool.
 #include "platform/platform.h"
 #include "tests/platform/describe.h"
 #include "tests/support/linereader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -332,6 +335,78 @@ TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff)
         unlink(pattern);
         EXPECT_EQ(written, sound ? "\a\a" : "") << "sound " << sound;
     }
+}
+
+TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused)
+{
+    const struct {
+        const char* command;  // phonectl's arguments and redirections
+        int status;
+        Lines delivered;
+        const char* message;  // part of its error output, or "" for none
+    } cases[] = {
+        {"tap 50 30", 0, {"mouse 50 30 1", "mouse 50 30 0"}, ""},
+        {"key 0x1005 press", 0, {"key 4101 press"}, ""},
+        {"flip open", 0, {"key 4156 release"}, ""},
+        {"focus sideways", 1, {}, "phonectl: focus sideways: error: usage: focus in|out"},
+        {"- < INPUT", 1, {"focus in", "property 998"}, "phonectl: bogus: error: unknown event 'bogus'"},
+        {"tap 50", 2, {}, "usage: phonectl"},
+        {"", 2, {}, "usage: phonectl"},
+    };
+    const std::string input = dir + "/input", errors = dir + "/errors";
+    {
+        std::FILE* file = std::fopen(input.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("focus in\nbogus\nproperty 998\n", file);
+        std::fclose(file);
+    }
+    Recorder app(argc, argv);
+    std::vector<int> statuses;
+    std::vector<std::string> messages;
+    run(app, [&] {
+        Client marker(path);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            std::string command = cases[i].command;
+            std::size_t at = command.find("INPUT");
+            if (at != std::string::npos)
+                command.replace(at, 5, input);
+            int status = std::system((PHONECTL_PATH " " + command + " 2>" + errors).c_str());
+            statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            std::FILE* file = std::fopen(errors.c_str(), "r");
+            char text[512] = "";
+            if (file) {
+                text[std::fread(text, 1, sizeof text - 1, file)] = '\0';
+                std::fclose(file);
+            }
+            messages.push_back(text);
+            // Marks where this case's events end.
+            marker.send("property " + std::to_string(-1 - static_cast<int>(i)) + "\n");
+            marker.reply();
+        }
+        marker.send("quit\n");
+        marker.reply();
+    });
+    client.join();
+    unlink(input.c_str());
+    unlink(errors.c_str());
+
+    ASSERT_EQ(statuses.size(), std::size(cases));
+    auto event = app.seen.begin();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].command);
+        EXPECT_EQ(statuses[i], cases[i].status);
+        auto end = std::find(event, app.seen.end(), "property " + std::to_string(-1 - static_cast<int>(i)));
+        EXPECT_EQ(Lines(event, end), cases[i].delivered);
+        EXPECT_NE(messages[i].find(cases[i].message), std::string::npos) << messages[i];
+        if (!*cases[i].message) {
+            EXPECT_EQ(messages[i], "");
+        }
+        event = end == app.seen.end() ? end : end + 1;
+    }
+    // Nobody listening: a clear failure.
+    std::string command = "BRELKO_EVENTS=" + dir + "/nobody " PHONECTL_PATH " focus in 2>/dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
 }
 
 }  // namespace
