@@ -56,6 +56,20 @@ void collectChannel(const void* key, xmmsc_result_value_type_t type, const void*
     a.loudest = std::max(a.loudest, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)));
 }
 
+// Waits for a reply that carries one number, reads it and releases the result.
+// False, after printing why, when the daemon failed or sent something else;
+// `value` is then left alone.
+bool waitForUint(xmmsc_result_t* result, const char* failure, const char* call, uint32_t* value) {
+    xmmsc_result_wait(result);
+    bool ok = false;
+    if (xmmsc_result_iserror(result))
+        printf("%s: %s", failure, xmmsc_result_get_error(result));
+    else if (!(ok = xmmsc_result_get_uint(result, value)))
+        printf("%s didn'treturn uint as expected\n", call);
+    xmmsc_result_unref(result);
+    return ok;
+}
+
 }  // namespace
 
 Xmms2Control::Xmms2Control() {
@@ -240,14 +254,8 @@ void Xmms2Control::seek(long ms) {
 
 unsigned int Xmms2Control::currentId() {
     Lock hold(exchange);
-    xmmsc_result_t* result = xmmsc_playback_current_id(connection);
-    xmmsc_result_wait(result);
     uint32_t id = 0;
-    if (xmmsc_result_iserror(result))
-        printf("Failed to get current id: %s", xmmsc_result_get_error(result));
-    else if (!xmmsc_result_get_uint(result, &id))
-        printf("xmmsc_playback_current_id didn'treturn uint as expected\n");
-    xmmsc_result_unref(result);
+    waitForUint(xmmsc_playback_current_id(connection), "Failed to get current id", "xmmsc_playback_current_id", &id);
     return id;
 }
 
@@ -320,32 +328,20 @@ int Xmms2Control::playbackStatus() {
 }
 
 int Xmms2Control::fetchStatus() {
-    xmmsc_result_t* result = xmmsc_playback_status(connection);
-    xmmsc_result_wait(result);
-    int status = 0;
     uint32_t daemonStatus;
-    if (xmmsc_result_iserror(result))
-        printf("Failed to get playback status: %s", xmmsc_result_get_error(result));
-    else if (!xmmsc_result_get_uint(result, &daemonStatus))
-        printf("xmmsc_playback_status didn'treturn uint as expected\n");
-    else if (daemonStatus == daemonPlaying)
-        status = 1;
-    else if (daemonStatus != daemonPaused)
-        status = -1;
-    xmmsc_result_unref(result);
-    return status;
+    if (!waitForUint(xmmsc_playback_status(connection), "Failed to get playback status", "xmmsc_playback_status",
+                     &daemonStatus))
+        return 0;
+    if (daemonStatus == daemonPlaying)
+        return 1;
+    return daemonStatus == daemonPaused ? 0 : -1;
 }
 
 unsigned int Xmms2Control::playTime() {
     Lock hold(exchange);
-    xmmsc_result_t* result = xmmsc_playback_playtime(connection);
-    xmmsc_result_wait(result);
     uint32_t ms = 0;
-    if (xmmsc_result_iserror(result))
-        printf("Failed to get playback play time: %s", xmmsc_result_get_error(result));
-    else if (!xmmsc_result_get_uint(result, &ms))
-        printf("xmmsc_playback_playtime didn'treturn uint as expected\n");
-    xmmsc_result_unref(result);
+    waitForUint(xmmsc_playback_playtime(connection), "Failed to get playback play time", "xmmsc_playback_playtime",
+                &ms);
     return ms / 1000;
 }
 
