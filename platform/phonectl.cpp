@@ -25,14 +25,14 @@ namespace {
 
 const int REPLY_TIMEOUT_MS = 30000;
 
-int usage()
+int usage(FILE* out = stderr, int status = 2)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: phonectl mouse X Y BUTTONS | tap X Y | key CODE press|release |\n"
                  "                focus in|out | property N | flip close|open | quit | -\n"
                  "Sends to the socket in $BRELKO_EVENTS, else $XDG_RUNTIME_DIR/brelko-events,\n"
                  "else /tmp/brelko-UID/events.\n");
-    return 2;
+    return status;
 }
 
 class Link {
@@ -126,6 +126,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     std::vector<std::string> words(argv + 1, argv + argc);
+    if (words[0] == "-h" || words[0] == "--help")
+        return usage(stdout, 0);
     std::vector<std::string> lines;
     bool fromInput = words.size() == 1 && words[0] == "-";
     if (words[0] == "tap") {

@@ -352,6 +352,7 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused)
         {"- < INPUT", 1, {"focus in", "property 998"}, "phonectl: bogus: error: unknown event 'bogus'"},
         {"tap 50", 2, {}, "usage: phonectl"},
         {"", 2, {}, "usage: phonectl"},
+        {"--help >/dev/null", 0, {}, ""},
     };
     const std::string input = dir + "/input", errors = dir + "/errors";
     {
