@@ -41,6 +41,10 @@ void putU32(std::string& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
+void setU32(std::string& out, size_t at, uint32_t v) {
+  for (size_t k = 0; k < 4; ++k) out[at + k] = static_cast<char>((v >> (24 - 8 * k)) & 0xff);
+}
+
 uint32_t getU32(std::string_view in, size_t at) {
   uint32_t v = 0;
   for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(in[at + k]);
@@ -70,7 +74,22 @@ std::string encodeMessage(uint32_t object, uint32_t command, uint32_t cookie, co
 }
 
 std::string encodeRequest(uint32_t object, uint32_t command, uint32_t cookie, std::vector<Value> args) {
-  return encodeMessage(object, command, cookie, Value::list(std::move(args)));
+  std::string out;
+  encodeRequestTo(out, object, command, cookie, args.data(), args.size());
+  return out;
+}
+
+void encodeRequestTo(std::string& out, uint32_t object, uint32_t command, uint32_t cookie, const Value* args,
+                     size_t count) {
+  const size_t start = out.size();
+  encodeHeader(Header{object, command, cookie, 0}, out);
+  // The body of a mixed list, written in place instead of building a list value.
+  putU32(out, static_cast<uint32_t>(Type::List));
+  putU32(out, static_cast<uint32_t>(Type::None));
+  putU32(out, static_cast<uint32_t>(count));
+  for (size_t k = 0; k < count; ++k) encodeTo(args[k], out);
+  constexpr size_t kLengthAt = 12;  // the header's last word, known only now
+  setU32(out, start + kLengthAt, static_cast<uint32_t>(out.size() - start - kHeaderSize));
 }
 
 bool decodePayload(std::string_view payload, Value& out, bool strict) {

@@ -141,6 +141,9 @@ Header decodeHeader(std::string_view in);
 std::string encodeMessage(uint32_t object, uint32_t command, uint32_t cookie, const Value& payload);
 // A request: the arguments travel as a mixed list, every argument tagged.
 std::string encodeRequest(uint32_t object, uint32_t command, uint32_t cookie, std::vector<Value> args);
+// The same request appended to `out`, so a caller can reuse one buffer.
+void encodeRequestTo(std::string& out, uint32_t object, uint32_t command, uint32_t cookie, const Value* args,
+                     size_t count);
 
 // Decodes a frame's payload: exactly one value, no bytes left over. On failure
 // returns false and sets `out` to an Error value naming the fault.
