@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "player/xmmsclient/transport.h"
@@ -19,12 +20,28 @@ const char kNotConnected[] = "Not connected";
 const char kMalformedReply[] = "Malformed reply";
 // The reference client keeps at most this much of a given path.
 constexpr size_t kMaxPathLength = 254;
+// Room reserved up front, so the usual requests and their bookkeeping never allocate.
+constexpr size_t kReservedPending = 16;
+constexpr size_t kReservedRequestBytes = 256;
 }  // namespace
 
 void Reply::fail(std::string text) {
   failed = true;
   errorText = std::move(text);
   done.store(true, std::memory_order_release);
+}
+
+void Reply::clear() {
+  cookie = 0;
+  done.store(false, std::memory_order_relaxed);
+  failed = false;
+  errorText.clear();
+  value = Value();
+}
+
+Connection::Connection(std::string clientName) : clientName_(std::move(clientName)) {
+  pending_.reserve(kReservedPending);
+  outgoing_.reserve(kReservedRequestBytes);
 }
 
 Connection::~Connection() {
@@ -50,43 +67,43 @@ bool Connection::connect(const char* path) {
   }
   state_ = State::Connected;
   lastError_.reset();
-  std::shared_ptr<Reply> hello = sendLocked(xmmsipc::obj::kMain, xmmsipc::cmd::kMainHello,
-                                            {Value::int64(xmmsipc::kProtocolVersion), Value::string(clientName_)});
-  waitLocked(*hello);
-  if (!hello->failed && hello->value.is(xmmsipc::Type::Int64)) return true;
+  Reply hello;
+  sendLocked(hello, xmmsipc::obj::kMain, xmmsipc::cmd::kMainHello,
+             {Value::int64(xmmsipc::kProtocolVersion), Value::string(clientName_)});
+  waitLocked(hello);  // done or failed, so no longer pending when it goes out of scope
+  if (!hello.failed && hello.value.is(xmmsipc::Type::Int64)) return true;
   // A refused hello leaves the connection unusable; keep the daemon's text.
-  const std::string why = hello->failed ? hello->errorText : kMalformedReply;
+  const std::string why = hello.failed ? hello.errorText : kMalformedReply;
   if (state_ == State::Connected) breakDown(why.c_str());
   lastError_ = why;
   return false;
 }
 
-std::shared_ptr<Reply> Connection::request(uint32_t object, uint32_t command, std::vector<Value> args) {
+void Connection::request(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<Value> args) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ == State::Connected) receive(false);  // drop replies nobody waits for before they pile up
-  return sendLocked(object, command, std::move(args));
+  sendLocked(reply, object, command, args);
 }
 
-std::shared_ptr<Reply> Connection::sendLocked(uint32_t object, uint32_t command, std::vector<Value> args) {
-  auto reply = std::make_shared<Reply>();
+void Connection::sendLocked(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<Value> args) {
   if (state_ != State::Connected) {
-    reply->fail(state_ == State::Broken ? kDisconnected : kNotConnected);
-    return reply;
+    reply.fail(state_ == State::Broken ? kDisconnected : kNotConnected);
+    return;
   }
-  reply->cookie = nextCookie_++;
-  const std::string bytes = xmmsipc::encodeRequest(object, command, reply->cookie, std::move(args));
-  for (size_t sent = 0; sent < bytes.size();) {
-    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+  reply.cookie = nextCookie_++;
+  outgoing_.clear();
+  xmmsipc::encodeRequestTo(outgoing_, object, command, reply.cookie, args.begin(), args.size());
+  for (size_t sent = 0; sent < outgoing_.size();) {
+    const ssize_t n = send(fd_, outgoing_.data() + sent, outgoing_.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       breakDown(kDisconnected);
-      reply->fail(kDisconnected);
-      return reply;
+      reply.fail(kDisconnected);
+      return;
     }
     sent += static_cast<size_t>(n);
   }
-  pending_[reply->cookie] = reply;
-  return reply;
+  pending_.push_back(&reply);
 }
 
 void Connection::wait(Reply& reply) {
@@ -102,8 +119,8 @@ void Connection::waitLocked(Reply& reply) {
 
 void Connection::forget(const Reply& reply) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = pending_.find(reply.cookie);
-  if (it != pending_.end() && it->second.get() == &reply) pending_.erase(it);
+  auto it = std::find(pending_.begin(), pending_.end(), &reply);
+  if (it != pending_.end()) pending_.erase(it);
 }
 
 // Reads what the socket holds (waiting for something when `block`) and hands out
@@ -121,10 +138,9 @@ bool Connection::receive(bool block) {
     reader_.append(buffer, static_cast<size_t>(n));
     break;
   }
-  xmmsipc::Frame frame;
   for (;;) {
-    switch (reader_.next(frame)) {
-      case xmmsipc::FrameReader::Status::Frame: dispatch(frame); break;
+    switch (reader_.next(incoming_)) {
+      case xmmsipc::FrameReader::Status::Frame: dispatch(incoming_); break;
       case xmmsipc::FrameReader::Status::Incomplete: return true;
       case xmmsipc::FrameReader::Status::Oversized: breakDown(kDisconnected); return false;
     }
@@ -132,9 +148,10 @@ bool Connection::receive(bool block) {
 }
 
 void Connection::dispatch(const xmmsipc::Frame& frame) {
-  auto it = pending_.find(frame.header.cookie);
+  auto it = std::find_if(pending_.begin(), pending_.end(),
+                         [&frame](const Reply* r) { return r->cookie == frame.header.cookie; });
   if (it == pending_.end()) return;  // released before its reply came, or nobody's
-  std::shared_ptr<Reply> reply = std::move(it->second);
+  Reply* reply = *it;
   pending_.erase(it);
   Value payload;
   const bool decoded = xmmsipc::decodePayload(frame.payload, payload);
@@ -153,7 +170,7 @@ void Connection::breakDown(const char* why) {
   fd_ = -1;
   state_ = State::Broken;
   lastError_ = why;
-  for (auto& [cookie, reply] : pending_) reply->fail(why);
+  for (Reply* reply : pending_) reply->fail(why);
   pending_.clear();
 }
 

@@ -3,17 +3,20 @@
 // goes away. The C calls in xmmsclient.cpp are thin wrappers around this.
 //
 // Usage:
-//   auto conn = std::make_shared<xmmsclient::Connection>("xmms2-cli");
-//   if (!conn->connect("unix:///tmp/sock")) puts(conn->lastError());
-//   auto reply = conn->request(obj::kPlayback, cmd::kPlaybackStatus, {});
-//   conn->wait(*reply);                       // reply->value / reply->errorText
-//   conn->forget(*reply);                     // not interested any more: drop its reply later
+//   xmmsclient::Connection conn("xmms2-cli");
+//   if (!conn.connect("unix:///tmp/sock")) puts(conn.lastError());
+//   xmmsclient::Reply reply;                  // the caller's; may be cleared and used again
+//   conn.request(reply, obj::kPlayback, cmd::kPlaybackStatus, {});
+//   conn.wait(reply);                         // reply.value / reply.errorText
+//   conn.forget(reply);                       // not interested any more: drop its reply later
+//
+// Once its buffers have grown to the sizes in use, a request whose reply is a
+// scalar allocates nothing.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,7 +27,7 @@
 namespace xmmsclient {
 
 // The outcome of one request. Written once by whichever thread reads the reply,
-// then published through `done`; read-only afterwards.
+// then published through `done`; read-only afterwards, until cleared for reuse.
 struct Reply {
   uint32_t cookie = 0;
   std::atomic<bool> done{false};
@@ -33,11 +36,13 @@ struct Reply {
   xmmsipc::Value value;   // when not failed
 
   void fail(std::string text);
+  // Back to the state of a new reply, for another request.
+  void clear();
 };
 
 class Connection {
  public:
-  explicit Connection(std::string clientName) : clientName_(std::move(clientName)) {}
+  explicit Connection(std::string clientName);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -47,9 +52,10 @@ class Connection {
   // Null when there is no error text.
   const char* lastError() const { return lastError_ ? lastError_->c_str() : nullptr; }
 
-  // Sends one request at once. Never null: when it cannot be sent the reply
-  // already holds the error.
-  std::shared_ptr<Reply> request(uint32_t object, uint32_t command, std::vector<xmmsipc::Value> args);
+  // Sends one request at once; its outcome goes into `reply`, which must be new or
+  // cleared, and must stay alive until it is done or forgotten. When the request
+  // cannot be sent the reply already holds the error.
+  void request(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<xmmsipc::Value> args);
   // Reads until the reply has arrived or the connection has failed.
   void wait(Reply& reply);
   // The caller has no more use for the reply; when it comes it is dropped.
@@ -58,7 +64,7 @@ class Connection {
  private:
   enum class State { Unconnected, Connected, Broken };
 
-  std::shared_ptr<Reply> sendLocked(uint32_t object, uint32_t command, std::vector<xmmsipc::Value> args);
+  void sendLocked(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<xmmsipc::Value> args);
   void waitLocked(Reply& reply);
   bool receive(bool block);
   void dispatch(const xmmsipc::Frame& frame);
@@ -71,7 +77,11 @@ class Connection {
   uint32_t nextCookie_ = 0;
   std::optional<std::string> lastError_;
   xmmsipc::FrameReader reader_{xmmsipc::kMaxReplyPayload};
-  std::map<uint32_t, std::shared_ptr<Reply>> pending_;
+  // Kept between calls so their buffers keep their capacity.
+  std::string outgoing_;
+  xmmsipc::Frame incoming_;
+  // Sent and not yet answered nor forgotten, oldest first (replies mostly come in order).
+  std::vector<Reply*> pending_;
 };
 
 }  // namespace xmmsclient

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <strings.h>
+#include <vector>
 
 #include "player/xmmsclient/connection.h"
 #include "player/xmmsclient/ipc_url.h"
@@ -22,15 +24,41 @@ using xmmsipc::Value;
 namespace obj = xmmsipc::obj;
 namespace cmd = xmmsipc::cmd;
 
-struct xmmsc_connection_St {
-  std::shared_ptr<Connection> connection;
-};
+namespace xmmsclient {
+struct Innards;
+}
 
 struct xmmsc_result_St {
-  std::shared_ptr<Connection> connection;  // null for a result that failed before reaching one
-  std::shared_ptr<Reply> reply;
+  std::shared_ptr<xmmsclient::Innards> innards;  // null for a result that failed before reaching a connection
+  Reply reply;
   size_t cursor = 0;                 // list position
   std::list<std::string> decoded;    // texts handed out by xmmsc_result_decode_url (stable addresses, no allocation while empty)
+
+  void clear() {
+    reply.clear();
+    cursor = 0;
+    decoded.clear();
+  }
+};
+
+namespace xmmsclient {
+
+// What a handle and its results share: the connection, and released results kept
+// for the next requests so that a request cycle allocates no result object.
+struct Innards {
+  explicit Innards(const char* clientName) : connection(clientName) { spare.reserve(kMaxSpare); }
+
+  // A thread's request or two at a time, or a burst of volume changes, fit in here.
+  static constexpr size_t kMaxSpare = 8;
+  Connection connection;
+  std::mutex spareLock;
+  std::vector<std::unique_ptr<xmmsc_result_t>> spare;  // cleared, no innards
+};
+
+}  // namespace xmmsclient
+
+struct xmmsc_connection_St {
+  std::shared_ptr<xmmsclient::Innards> innards;
 };
 
 namespace {
@@ -49,17 +77,25 @@ bool validClientName(const char* name) {
 
 xmmsc_result_t* failedResult(const char* why) {
   auto* res = new xmmsc_result_t;
-  res->reply = std::make_shared<Reply>();
-  res->reply->fail(why);
+  res->reply.fail(why);
   return res;
 }
 
-xmmsc_result_t* send(xmmsc_connection_t* c, uint32_t object, uint32_t command, std::vector<Value> args) {
+xmmsc_result_t* send(xmmsc_connection_t* c, uint32_t object, uint32_t command, std::initializer_list<Value> args) {
   if (!c) return failedResult("Not connected");
-  auto* res = new xmmsc_result_t;
-  res->connection = c->connection;
-  res->reply = c->connection->request(object, command, std::move(args));
-  return res;
+  xmmsclient::Innards& innards = *c->innards;
+  std::unique_ptr<xmmsc_result_t> res;
+  {
+    std::lock_guard<std::mutex> lock(innards.spareLock);
+    if (!innards.spare.empty()) {
+      res = std::move(innards.spare.back());
+      innards.spare.pop_back();
+    }
+  }
+  if (!res) res = std::make_unique<xmmsc_result_t>();
+  res->innards = c->innards;
+  innards.connection.request(res->reply, object, command, args);
+  return res.release();
 }
 
 // The daemon clamps integer arguments to 32 signed bits; clamping here sends what it
@@ -72,8 +108,8 @@ Value playlistName(const char* playlist) { return Value::string(playlist ? playl
 
 // The value the getters read: the reply's value, or the current element of a list.
 const Value* current(xmmsc_result_t* res) {
-  if (!res || !res->reply->done.load(std::memory_order_acquire) || res->reply->failed) return nullptr;
-  const Value& v = res->reply->value;
+  if (!res || !res->reply.done.load(std::memory_order_acquire) || res->reply.failed) return nullptr;
+  const Value& v = res->reply.value;
   if (!v.is(Type::List)) return &v;
   return res->cursor < v.items.size() ? &v.items[res->cursor] : nullptr;
 }
@@ -143,31 +179,39 @@ extern "C" {
 
 xmmsc_connection_t* xmmsc_init(const char* clientname) {
   if (!validClientName(clientname)) return nullptr;
-  return new xmmsc_connection_t{std::make_shared<Connection>(clientname)};
+  return new xmmsc_connection_t{std::make_shared<xmmsclient::Innards>(clientname)};
 }
 
-int xmmsc_connect(xmmsc_connection_t* c, const char* ipcpath) { return c && c->connection->connect(ipcpath) ? 1 : 0; }
+int xmmsc_connect(xmmsc_connection_t* c, const char* ipcpath) {
+  return c && c->innards->connection.connect(ipcpath) ? 1 : 0;
+}
 
 void xmmsc_unref(xmmsc_connection_t* c) { delete c; }
 
-const char* xmmsc_get_last_error(xmmsc_connection_t* c) { return c ? c->connection->lastError() : nullptr; }
+const char* xmmsc_get_last_error(xmmsc_connection_t* c) { return c ? c->innards->connection.lastError() : nullptr; }
 
 void xmmsc_result_wait(xmmsc_result_t* res) {
-  if (res && res->connection) res->connection->wait(*res->reply);
+  if (res && res->innards) res->innards->connection.wait(res->reply);
 }
 
 void xmmsc_result_unref(xmmsc_result_t* res) {
-  if (!res) return;
-  if (res->connection) res->connection->forget(*res->reply);
-  delete res;
+  std::unique_ptr<xmmsc_result_t> owned(res);
+  if (!owned || !owned->innards) return;
+  // Moved out first: kept as a spare, the result must not keep the innards alive.
+  const std::shared_ptr<xmmsclient::Innards> innards = std::move(owned->innards);
+  innards->connection.forget(owned->reply);
+  owned->clear();
+  // Taken after `innards`, so it is released before the last result may end the innards.
+  std::lock_guard<std::mutex> lock(innards->spareLock);
+  if (innards->spare.size() < xmmsclient::Innards::kMaxSpare) innards->spare.push_back(std::move(owned));
 }
 
 int xmmsc_result_iserror(xmmsc_result_t* res) {
-  return res && res->reply->done.load(std::memory_order_acquire) && res->reply->failed ? 1 : 0;
+  return res && res->reply.done.load(std::memory_order_acquire) && res->reply.failed ? 1 : 0;
 }
 
 const char* xmmsc_result_get_error(xmmsc_result_t* res) {
-  return xmmsc_result_iserror(res) ? res->reply->errorText.c_str() : nullptr;
+  return xmmsc_result_iserror(res) ? res->reply.errorText.c_str() : nullptr;
 }
 
 int xmmsc_result_get_uint(xmmsc_result_t* res, uint32_t* r) { return readUint(current(res), r); }
@@ -204,7 +248,7 @@ int xmmsc_result_dict_foreach(xmmsc_result_t* res, xmmsc_dict_foreach_func func,
 }
 
 int xmmsc_result_list_valid(xmmsc_result_t* res) {
-  return current(res) && res->reply->value.is(Type::List) ? 1 : 0;
+  return current(res) && res->reply.value.is(Type::List) ? 1 : 0;
 }
 
 int xmmsc_result_list_next(xmmsc_result_t* res) {
