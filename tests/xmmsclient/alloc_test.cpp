@@ -1,0 +1,85 @@
+// Heap allocations of the client calls: once warmed up, a request whose reply is a
+// scalar (what a refresh tick asks for every 100 ms) allocates nothing. This test
+// has its own executable because it replaces the global operator new and delete.
+#include <gtest/gtest.h>
+
+#include <xmmsclient/xmmsclient.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "tests/xmmsclient/fake_daemon.h"
+
+namespace {
+
+// Counts the calling thread's allocations only, so the fake daemon's thread does not count.
+thread_local unsigned long allocations = 0;
+
+void* allocate(std::size_t size) {
+  ++allocations;
+  return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+// Every non-aligned form, so that memory from one is never freed by a foreign one.
+void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using xmmsipc::Frame;
+using xmmsipc::Value;
+
+struct Call {
+  const char* name;
+  xmmsc_result_t* (*request)(xmmsc_connection_t*);
+};
+
+// One cycle as the refresh thread makes it; false when no number came back.
+bool cycle(xmmsc_connection_t* c, const Call& call) {
+  xmmsc_result_t* r = call.request(c);
+  xmmsc_result_wait(r);
+  uint32_t value = 0;
+  const bool ok = xmmsc_result_get_uint(r, &value) == 1 && value == 7;
+  xmmsc_result_unref(r);
+  return ok;
+}
+
+TEST(Allocations, ScalarRequestCyclesAllocateNothingOnceWarm) {
+  FakeDaemon daemon;
+  daemon.setHandler([](const Frame& f) {
+    const bool hello = f.header.object == xmmsipc::obj::kMain && f.header.command == xmmsipc::cmd::kMainHello;
+    return hello ? FakeDaemon::standard(f) : FakeDaemon::reply(f, Value::int64(7));
+  });
+  xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+  ASSERT_EQ(xmmsc_connect(c, daemon.url().c_str()), 1);
+  const Call calls[] = {
+      {"playtime", xmmsc_playback_playtime},
+      {"status", xmmsc_playback_status},
+      {"current_id", xmmsc_playback_current_id},
+  };
+  for (const Call& call : calls) ASSERT_TRUE(cycle(c, call)) << call.name;  // buffers and a spare result grow here
+  for (const Call& call : calls) {
+    const unsigned long before = allocations;
+    bool ok = true;
+    for (int k = 0; k < 3; ++k) ok = cycle(c, call) && ok;
+    const unsigned long made = allocations - before;
+    EXPECT_TRUE(ok) << call.name;
+    EXPECT_EQ(made, 0u) << call.name;
+  }
+  xmmsc_unref(c);
+}
+
+}  // namespace
