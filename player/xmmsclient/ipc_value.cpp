@@ -300,18 +300,22 @@ class Reader {
     if (!count(n, r == Type::None ? 4 : minBodySize(r), "list count")) return false;
     out.type = Type::List;
     out.restriction = r;
-    out.items.resize(n);
-    for (Value& item : out.items)
+    // Grown as elements decode, not sized by the count: nested lists that each claim
+    // the rest of the input would otherwise reserve it once per level.
+    for (uint32_t k = 0; k < n; ++k) {
+      Value& item = out.items.emplace_back();
       if (!(r == Type::None ? value(item, depth + 1) : body(r, item, depth + 1))) return false;
+    }
     return true;
   }
 
   bool dictBody(std::vector<DictEntry>& entries, int depth) {
     uint32_t n;
     if (!count(n, 8, "dict count")) return false;
-    entries.resize(n);
-    for (DictEntry& e : entries)
+    for (uint32_t k = 0; k < n; ++k) {  // grown as entries decode, like a list
+      DictEntry& e = entries.emplace_back();
       if (!text(e.key, "dict key") || !value(e.value, depth + 1)) return false;
+    }
     return true;
   }
 

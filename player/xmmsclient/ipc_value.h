@@ -8,8 +8,9 @@
 //
 // A Value is a plain tree: `type` says which of the other fields carry the content.
 // Decoding is bounded: it never reads past the given bytes, never nests deeper than
-// kMaxDepth and never reserves memory for more elements than the remaining bytes could
-// hold, so any input (truncated, malformed, hostile) ends in a value or an error.
+// kMaxDepth, refuses counts the remaining bytes could not hold and allocates only for
+// elements that actually decode, so any input (truncated, malformed, hostile) ends in
+// a value or an error, with memory in proportion to its size.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Heap allocations of the client calls: once warmed up, a request whose reply is a
-// scalar (what a refresh tick asks for every 100 ms) allocates nothing. This test
-// has its own executable because it replaces the global operator new and delete.
+// scalar (what a refresh tick asks for every 100 ms) allocates nothing, and a hostile
+// reply costs memory in proportion to its size, not to the counts it claims. This
+// test has its own executable because it replaces the global operator new and delete.
 #include <gtest/gtest.h>
 
 #include <xmmsclient/xmmsclient.h>
@@ -8,15 +9,19 @@
 #include <cstdlib>
 #include <new>
 
+#include "player/xmmsclient/ipc_value.h"
 #include "tests/xmmsclient/fake_daemon.h"
+#include "tests/xmmsclient/hex.h"
 
 namespace {
 
 // Counts the calling thread's allocations only, so the fake daemon's thread does not count.
 thread_local unsigned long allocations = 0;
+thread_local unsigned long long allocatedBytes = 0;
 
 void* allocate(std::size_t size) {
   ++allocations;
+  allocatedBytes += size;
   return std::malloc(size ? size : 1);
 }
 
@@ -80,6 +85,31 @@ TEST(Allocations, ScalarRequestCyclesAllocateNothingOnceWarm) {
     EXPECT_EQ(made, 0u) << call.name;
   }
   xmmsc_unref(c);
+}
+
+// Containers nested as deep as allowed, each claiming thousands of elements (as many
+// as the padding after them could hold), where the padding is no value at all.
+TEST(Allocations, ClaimedCountsOfNestedContainersCostNoMemoryAhead) {
+  struct Case {
+    const char* name;
+    const char* level;  // one level's bytes before the count
+    const char* afterCount;
+  };
+  const Case cases[] = {
+      {"lists", "00000006 00000000", ""},
+      {"dicts", "00000007", "00000002 6b00"},  // key "k"
+  };
+  const std::string padding(64 << 10, '\x7f');  // an unknown type tag wherever a value is read
+  for (const Case& k : cases) {
+    std::string bytes;
+    for (int level = 0; level < xmmsipc::kMaxDepth; ++level)
+      bytes += fromHex(k.level) + fromHex("00001000") + fromHex(k.afterCount);  // 4096 entries
+    bytes += padding;
+    xmmsipc::Value v;
+    const unsigned long long before = allocatedBytes;
+    EXPECT_FALSE(xmmsipc::decode(bytes, v)) << k.name;
+    EXPECT_LT(allocatedBytes - before, bytes.size()) << k.name;
+  }
 }
 
 }  // namespace
