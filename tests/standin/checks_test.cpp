@@ -127,6 +127,31 @@ TEST(StandinChecks, ClosesTheConnectionOnRequestsTheDaemonWouldNotAnswer) {
   EXPECT_TRUE(client.hello());
 }
 
+TEST(StandinChecks, SendsTheRepliesAlreadyDueBeforeClosing) {
+  struct Closing {
+    const char* name;
+    std::string bytes;
+  };
+  const Closing cases[] = {
+      {"request to hang up on", request(obj::kPlayback, cmd::kPlaybackSeekMs, {Value::int64(0), Value::int64(2)}, 2)},
+      {"empty payload", header(obj::kPlayback, cmd::kPlaybackStatus, 2, 0)},
+      {"oversized payload", header(obj::kPlayback, cmd::kPlaybackStatus, 2, 2u << 20)},
+      {"unknown command", request(obj::kPlayback, 99, {}, 2)},
+  };
+  Standin daemon("", {"--hang-up", "seek_ms"});
+  ASSERT_TRUE(daemon.ok()) << daemon.error();
+  for (const Closing& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    // One write: the status reply is due before the stand-in reads the closing frame.
+    client.send(request(obj::kPlayback, cmd::kPlaybackStatus, {}) + c.bytes);
+    RawClient::Reply status = client.read();
+    EXPECT_EQ(status.value, Value::int64(0)) << xmmsipc::describe(status.value);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+}
+
 TEST(StandinChecks, SurvivesMangledRequests) {
   Standin daemon("[1]\nduration = 100\n[2]\n");
   ASSERT_TRUE(daemon.ok()) << daemon.error();

@@ -275,7 +275,8 @@ void Server::run() {
         logFrame(">", c, c.delayed);
       }
       if (keep[i]) keep[i] = process(c);
-      if (keep[i] && !c.out.empty()) keep[i] = flush(c);
+      // Replies already due go out even when the connection is about to be closed.
+      if (!c.out.empty() && !flush(c)) keep[i] = false;
     }
     for (size_t i = connections_.size(); i-- > 0;)
       if (!keep[i]) connections_.erase(connections_.begin() + i);
@@ -323,7 +324,6 @@ bool Server::process(Connection& c) {
     if (!outcome.logLine.empty()) logLine(outcome.logLine);
     if (outcome.kind == Outcome::Fault) {
       logFault(c, outcome.fault);
-      flush(c);  // earlier replies still go out
       return false;
     }
     std::string request = outcome.logLine.substr(0, outcome.logLine.find(' '));

@@ -11,7 +11,8 @@
 // named in Options::delays holds up its connection (only) until its reply is sent; one in
 // Options::hangUps closes the connection instead of being answered. A fault (see
 // requests.h) is logged as "FAULT: ..." in the request log and on standard error, and
-// closes that connection.
+// closes that connection. Replies to the requests before a hang-up or a fault are
+// still sent.
 #pragma once
 
 #include <cstdio>
@@ -49,7 +50,8 @@ class Server {
   void accept(const Listener& listener);
   // Reads what the client sent; false when the connection is to be closed.
   bool receive(Connection& c);
-  // Handles the complete frames received, up to a reply that must wait.
+  // Handles the complete frames received, up to a reply that must wait; false when
+  // the connection is to be closed once the replies already due have been sent.
   bool process(Connection& c);
   bool flush(Connection& c);
   void logLine(const std::string& line);
