@@ -37,18 +37,9 @@ const char* commandName(uint32_t object, uint32_t command) {
 
 namespace {
 
-void putU32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
-}
-
+// putU32 over bytes already in place.
 void setU32(std::string& out, size_t at, uint32_t v) {
   for (size_t k = 0; k < 4; ++k) out[at + k] = static_cast<char>((v >> (24 - 8 * k)) & 0xff);
-}
-
-uint32_t getU32(std::string_view in, size_t at) {
-  uint32_t v = 0;
-  for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(in[at + k]);
-  return v;
 }
 
 }  // namespace

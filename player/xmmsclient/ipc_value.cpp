@@ -100,15 +100,22 @@ bool operator==(const Value& a, const Value& b) {
 
 // ---- encoding ----
 
-namespace {
-
 void putU32(std::string& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
+uint32_t getU32(std::string_view in, size_t at) {
+  uint32_t v = 0;
+  for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(in[at + k]);
+  return v;
+}
+
+namespace {
+
 void putI64(std::string& out, int64_t v) {
   const uint64_t u = static_cast<uint64_t>(v);
-  for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
+  putU32(out, static_cast<uint32_t>(u >> 32));
+  putU32(out, static_cast<uint32_t>(u));
 }
 
 void putText(std::string& out, const std::string& s) {  // length counts the zero byte we add
@@ -259,8 +266,7 @@ class Reader {
 
   bool u32(uint32_t& v, const char* what) {
     if (remaining() < 4) return fail(std::string("truncated ") + what);
-    v = 0;
-    for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(in_[pos_ + k]);
+    v = getU32(in_, pos_);
     pos_ += 4;
     if (v >= 0x80000000u) return fail(std::string("oversized ") + what);
     return true;
@@ -329,10 +335,8 @@ class Reader {
       case Type::String: return text(out.text, "string");
       case Type::Int64: {
         if (remaining() < 8) return fail("truncated integer");
-        uint64_t u = 0;
-        for (int k = 0; k < 8; ++k) u = (u << 8) | static_cast<unsigned char>(in_[pos_ + k]);
+        out.integer = static_cast<int64_t>(uint64_t{getU32(in_, pos_)} << 32 | getU32(in_, pos_ + 4));
         pos_ += 8;
-        out.integer = static_cast<int64_t>(u);
         return true;
       }
       case Type::Bin: {
@@ -345,17 +349,13 @@ class Reader {
       }
       case Type::Float: {
         if (remaining() < 8) return fail("truncated float");
-        int32_t fields[2];
-        for (int32_t& f : fields) {
-          uint32_t u = 0;
-          for (int k = 0; k < 4; ++k) u = (u << 8) | static_cast<unsigned char>(in_[pos_ + k]);
-          pos_ += 4;
-          f = static_cast<int32_t>(u);
-        }
-        const double scale = fields[0] < 0 ? 2147483648.0 : 2147483647.0;
+        const int32_t mantissa = static_cast<int32_t>(getU32(in_, pos_));
+        const int32_t rawExponent = static_cast<int32_t>(getU32(in_, pos_ + 4));
+        pos_ += 8;
+        const double scale = mantissa < 0 ? 2147483648.0 : 2147483647.0;
         // Exponents beyond what a double holds would only make ldexp overflow.
-        const int exponent = fields[1] > 2000 ? 2000 : fields[1] < -2000 ? -2000 : fields[1];
-        out.real = std::ldexp(fields[0] / scale, exponent);
+        const int exponent = rawExponent > 2000 ? 2000 : rawExponent < -2000 ? -2000 : rawExponent;
+        out.real = std::ldexp(mantissa / scale, exponent);
         return true;
       }
       case Type::List: return listBody(out, depth);

@@ -80,6 +80,11 @@ bool operator==(const Value& a, const Value& b);
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 bool operator==(const DictEntry& a, const DictEntry& b);
 
+// Big-endian 32-bit words, the unit of every header field, tag, length and count.
+void putU32(std::string& out, uint32_t v);
+// Reads the word at `at`; `in` must hold its four bytes.
+uint32_t getU32(std::string_view in, size_t at);
+
 // Appends the tagged encoding of `v` to `out`.
 void encodeTo(const Value& v, std::string& out);
 std::string encode(const Value& v);
