@@ -195,6 +195,26 @@ TEST(StandinPlayback, MovesToTheNextEntryWhenATrackEnds) {
   EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(2));
 }
 
+TEST(StandinPlayback, CountsPositionsFromTheEntryThatFollowedAnEndedTrack) {
+  // The first request after track 1 (1 ms long) has ended; track 2 has no end.
+  const Step cases[] = {
+      {obj::kPlaylist, cmd::kPlaylistCurrentPos, {s("_active")},
+       Value::dict({{"name", s("Default")}, {"position", i(1)}}), nullptr},
+      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(3), nullptr},
+  };
+  for (const Step& step : cases) {
+    SCOPED_TRACE(xmmsipc::commandName(step.object, step.command));
+    Standin daemon("[1]\nduration = 1\n[2]\n[3]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    client.call(obj::kPlayback, cmd::kPlaybackStart);
+    // Only lets track 1 end: a sleep lasts at least this long, and nothing is asked meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    runSteps(client, {step});
+  }
+}
+
 struct VolumeCase {
   const char* channels;
   const char* channel;

@@ -302,7 +302,6 @@ std::string DaemonState::getVolume(std::vector<VolumeChannel>& out) const {
 // ---- playlists
 
 std::string DaemonState::moveTo(int64_t position, int32_t& id) {
-  advance();
   Playlist* playlist = active();
   if (!playlist) return kBadPlaylist;
   int64_t size = static_cast<int64_t>(playlist->ids.size());
@@ -315,11 +314,13 @@ std::string DaemonState::moveTo(int64_t position, int32_t& id) {
 }
 
 std::string DaemonState::setNextRel(int64_t offset, int32_t& id) {
+  advance();  // counts from the entry a track end has moved on to
   const Playlist* playlist = active();
   return moveTo((playlist ? playlist->position : -1) + offset, id);
 }
 
 std::string DaemonState::setNext(int64_t position, int32_t& id) {
+  advance();
   return moveTo(position, id);
 }
 
@@ -337,7 +338,8 @@ std::string DaemonState::listEntries(const std::string& name, std::vector<int32_
   return "";
 }
 
-std::string DaemonState::currentPos(const std::string& name, std::string& realName, int64_t& position) const {
+std::string DaemonState::currentPos(const std::string& name, std::string& realName, int64_t& position) {
+  advance();
   const Playlist* playlist = findPlaylist(name);
   if (!playlist) return "no such playlist";
   realName = playlist->name;

@@ -90,7 +90,7 @@ class DaemonState {
   std::string setNext(int64_t position, int32_t& id);
   std::string currentActive(std::string& name) const;
   std::string listEntries(const std::string& name, std::vector<int32_t>& ids) const;
-  std::string currentPos(const std::string& name, std::string& realName, int64_t& position) const;
+  std::string currentPos(const std::string& name, std::string& realName, int64_t& position);
   std::string clear(const std::string& name);
   // `url` in encoded form with a scheme; the entry is created (or found by url) first,
   // as the daemon does, even when the playlist name then turns out unknown.
@@ -108,6 +108,7 @@ class DaemonState {
   const Playlist* findPlaylist(const std::string& name) const;
   Playlist* active() { return findPlaylist("_active"); }
   int32_t mediaForUrl(const std::string& url);
+  // Sets the active playlist's position (set_next, set_next_rel); callers advance() first.
   std::string moveTo(int64_t position, int32_t& id);
 
   // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
