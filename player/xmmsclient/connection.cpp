@@ -72,10 +72,9 @@ bool Connection::connect(const char* path) {
              {Value::int64(xmmsipc::kProtocolVersion), Value::string(clientName_)});
   waitLocked(hello);  // done or failed, so no longer pending when it goes out of scope
   if (!hello.failed && hello.value.is(xmmsipc::Type::Int64)) return true;
-  // A refused hello leaves the connection unusable; keep the daemon's text.
-  const std::string why = hello.failed ? hello.errorText : kMalformedReply;
-  if (state_ == State::Connected) breakDown(why.c_str());
-  lastError_ = why;
+  // A refused hello leaves the connection unusable; its text (the daemon's, or
+  // "Disconnected" from a connection already broken) becomes the last error.
+  breakDown(hello.failed ? hello.errorText.c_str() : kMalformedReply);
   return false;
 }
 
@@ -165,6 +164,7 @@ void Connection::dispatch(const xmmsipc::Frame& frame) {
   }
 }
 
+// Closes the socket and fails every pending reply with `why`; harmless when already broken.
 void Connection::breakDown(const char* why) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
