@@ -24,7 +24,10 @@ TEST(StandinProcess, ReportsStartUpFailuresInOneLine) {
       {"non-loopback address", "", {"-i", "tcp://192.0.2.1:9667"},
        "xmms2d-standin: cannot listen on tcp://192.0.2.1:9667: only loopback addresses are served"},
       {"unknown protocol", "", {"-i", "udp://127.0.0.1:9667"},
-       "xmms2d-standin: cannot listen on udp://127.0.0.1:9667: unknown protocol \"udp\""},
+       "xmms2d-standin: cannot listen on udp://127.0.0.1:9667: neither a unix nor a tcp address"},
+      // Brackets hold an IPv6 address for the client library, which finds none here.
+      {"IPv4 address in brackets", "", {"-i", "tcp://[127.0.0.1]:0"},
+       "xmms2d-standin: cannot listen on tcp://[127.0.0.1]:0: "},
       {"section that is no id", "[abc]\ntitle = x\n", {},
        "[abc] the section name must be a media library id from 1 to 2147483647"},
       {"number property with text", "[1]\nduration = long\n", {}, "[1] duration: not an integer: long"},

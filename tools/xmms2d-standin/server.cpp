@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include "player/xmmsclient/ipc_message.h"
+#include "player/xmmsclient/transport.h"
 #include "tools/xmms2d-standin/requests.h"
 
 namespace {
@@ -31,51 +31,12 @@ const size_t kMaxPendingOutput = 8u << 20;
 // Written to by signal handlers, watched by the event loop.
 int stopPipe[2] = {-1, -1};
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool setNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// The parts of an IPC URL, split the way the client library splits them.
-struct IpcAddress {
-  std::string protocol;  // lower case; "" means unix
-  std::string host;
-  std::string port;
-  std::string path;  // unix: the socket file
-};
-
-IpcAddress splitUrl(const std::string& url) {
-  IpcAddress address;
-  std::string rest = url;
-  size_t marker = url.find("://");
-  if (marker != std::string::npos) {
-    address.protocol = lower(url.substr(0, marker));
-    rest = url.substr(marker + 3);
-  }
-  size_t slash = rest.find('/');
-  std::string hostPart = rest.substr(0, slash);
-  address.path = "/" + (slash == std::string::npos ? std::string() : rest.substr(slash + 1));
-  size_t at = hostPart.rfind('@');
-  if (at != std::string::npos) hostPart = hostPart.substr(at + 1);
-  if (!hostPart.empty() && hostPart[0] == '[') {
-    size_t close = hostPart.find(']');
-    address.host = hostPart.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    if (close != std::string::npos && hostPart.compare(close + 1, 1, ":") == 0) address.port = hostPart.substr(close + 2);
-  } else {
-    size_t colon = hostPart.rfind(':');
-    address.host = hostPart.substr(0, colon);
-    if (colon != std::string::npos) address.port = hostPart.substr(colon + 1);
-  }
-  if (address.port.empty()) address.port = xmmsipc::kDefaultTcpPort;
-  return address;
-}
 
 bool isLoopback(const sockaddr* address) {
   if (address->sa_family == AF_INET)
@@ -147,18 +108,19 @@ bool Server::openLog(std::string& error) {
 }
 
 bool Server::listen(const std::string& url, std::string& error) {
-  IpcAddress address = splitUrl(url);
+  // Read by the client library's rules, so that a URL leads both to the same socket.
+  const xmmsclient::IpcAddress address = xmmsclient::parseIpcPath(url);
   std::string announced;
   int fd = -1;
 
-  if (address.protocol.empty() || address.protocol == "unix") {
+  if (address.kind == xmmsclient::IpcAddress::Kind::Unix) {
     sockaddr_un local = {};
     local.sun_family = AF_UNIX;
-    if (address.path.size() >= sizeof local.sun_path) {
+    if (address.socketFile.size() >= sizeof local.sun_path) {
       error = "cannot listen on " + url + ": the socket path is too long";
       return false;
     }
-    std::memcpy(local.sun_path, address.path.c_str(), address.path.size() + 1);
+    std::memcpy(local.sun_path, address.socketFile.c_str(), address.socketFile.size() + 1);
     auto fail = [&](const std::string& why) {
       error = "cannot listen on " + url + ": " + why;
       if (fd >= 0) close(fd);
@@ -175,21 +137,23 @@ bool Server::listen(const std::string& url, std::string& error) {
       if (probe >= 0) close(probe);
       if (live) return fail("another daemon is listening there");
       struct stat existing;
-      if (lstat(address.path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode))
+      if (lstat(address.socketFile.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode))
         return fail("a file that is not a socket is in the way");
-      unlink(address.path.c_str());
+      unlink(address.socketFile.c_str());
       if (bind(fd, name, sizeof local) != 0) return fail(std::strerror(errno));
     }
     if (::listen(fd, 16) != 0) return fail(std::strerror(errno));
-    listeners_.push_back({fd, address.path});
-    announced = "unix://" + address.path;
-  } else if (address.protocol == "tcp") {
+    listeners_.push_back({fd, address.socketFile});
+    announced = "unix://" + address.socketFile;
+  } else if (address.kind == xmmsclient::IpcAddress::Kind::Tcp) {
+    // Looked up as the client looks it up: IPv6 only in brackets, the loopback
+    // address for an empty host.
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_family = AF_UNSPEC;
+    hints.ai_family = address.ipv6 ? AF_INET6 : AF_INET;
     addrinfo* found = nullptr;
-    std::string host = address.host.empty() ? "127.0.0.1" : address.host;
-    int status = getaddrinfo(host.c_str(), address.port.c_str(), &hints, &found);
+    int status = getaddrinfo(address.host.empty() ? nullptr : address.host.c_str(), address.port.c_str(), &hints,
+                             &found);
     if (status != 0) {
       error = "cannot listen on " + url + ": " + gai_strerror(status);
       return false;
@@ -224,7 +188,7 @@ bool Server::listen(const std::string& url, std::string& error) {
     }
     listeners_.push_back({fd, ""});
   } else {
-    error = "cannot listen on " + url + ": unknown protocol \"" + address.protocol + "\"";
+    error = "cannot listen on " + url + ": neither a unix nor a tcp address";
     return false;
   }
   setNonBlocking(fd);
