@@ -499,6 +499,8 @@ TEST(Connect, TcpPathsReachTheDaemon) {
   });
   xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
   EXPECT_EQ(xmmsc_connect(c, ("tcp://user:pw@127.0.0.1:" + port).c_str()), 1) << textOf(xmmsc_get_last_error(c));
+  // Wakes an accept still waiting when the client never came: the test then fails instead of hanging.
+  shutdown(listener, SHUT_RDWR);
   server.join();
   close(listener);
   xmmsc_unref(c);
