@@ -145,6 +145,5 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
     }
     options.ipcUrls.push_back(url);
   }
-  if (!options.settings.hasVolume) options.settings.channels.clear();
   return ParseResult::Run;
 }

@@ -69,10 +69,11 @@ struct Server::Connection {
   Session session;
   xmmsipc::FrameReader reader;
   std::string out;  // replies not yet written
-  // A delayed reply: nothing more is read from this client until it has been sent.
-  bool waiting = false;
-  Clock::time_point due;
+  // A delayed reply, due at `due`: nothing more is read from this client until it
+  // has been sent.
   std::string delayed;
+  Clock::time_point due;
+  bool waiting() const { return !delayed.empty(); }
 };
 
 Server::Server(DaemonState& state, const Options& options) : state_(state), options_(options) {
@@ -206,10 +207,10 @@ void Server::run() {
     Clock::time_point now = Clock::now();
     for (const auto& c : connections_) {
       short events = 0;
-      if (!c->waiting && c->out.size() < kMaxPendingOutput) events |= POLLIN;
+      if (!c->waiting() && c->out.size() < kMaxPendingOutput) events |= POLLIN;
       if (!c->out.empty()) events |= POLLOUT;
       watched.push_back({c->fd, events, 0});
-      if (c->waiting) {
+      if (c->waiting()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->due - now).count() + 1;
         int wait = static_cast<int>(std::max<int64_t>(left, 0));
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
@@ -233,10 +234,10 @@ void Server::run() {
         continue;
       }
       if (revents & (POLLIN | POLLHUP)) keep[i] = receive(c);
-      if (keep[i] && c.waiting && Clock::now() >= c.due) {
-        c.waiting = false;
-        c.out += c.delayed;
+      if (keep[i] && c.waiting() && Clock::now() >= c.due) {
         logFrame(">", c, c.delayed);
+        c.out += c.delayed;
+        c.delayed.clear();
       }
       if (keep[i]) keep[i] = process(c);
       // Replies already due go out even when the connection is about to be closed.
@@ -265,7 +266,7 @@ bool Server::receive(Connection& c) {
 }
 
 bool Server::process(Connection& c) {
-  while (!c.waiting) {
+  while (!c.waiting()) {
     xmmsipc::Frame frame;
     xmmsipc::FrameReader::Status status = c.reader.next(frame);
     if (status == xmmsipc::FrameReader::Status::Incomplete) return true;
@@ -297,9 +298,8 @@ bool Server::process(Connection& c) {
     std::string message = xmmsipc::encodeMessage(frame.header.object, command, frame.header.cookie, outcome.value);
     auto delay = options_.delays.find(request);
     if (delay != options_.delays.end()) {
-      c.waiting = true;
       c.due = Clock::now() + std::chrono::milliseconds(delay->second);
-      c.delayed = message;
+      c.delayed = std::move(message);
     } else {
       c.out += message;
       logFrame(">", c, message);
