@@ -1,12 +1,12 @@
 // Test fixture running xmms2d-standin on a private socket (see standin.h).
 #include "tests/support/standin.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,8 @@
 
 namespace {
 
-const auto kStartTimeout = std::chrono::seconds(10);
+// How long the stand-in may take to come up or to end on SIGTERM.
+const auto kProcessTimeout = std::chrono::seconds(10);
 const auto kPollInterval = std::chrono::milliseconds(5);
 
 std::string readWhole(const std::string& file) {
@@ -89,7 +90,7 @@ Standin::Standin(const std::string& libraryText, const std::vector<std::string>&
         exited = exited || reaped(pid_, status);
         return exited || output().find(ready) != std::string::npos;
       },
-      kStartTimeout);
+      kProcessTimeout);
   if (!up || exited) {
     error_ = std::string(exited ? "xmms2d-standin ended at start-up: " : "xmms2d-standin did not come up: ") +
              output();
@@ -142,7 +143,7 @@ int Standin::stop() {
   if (pid_ <= 0) return -1;
   ::kill(pid_, SIGTERM);
   int status = 0;
-  if (!waitUntil([&] { return reaped(pid_, status); }, kStartTimeout)) {
+  if (!waitUntil([&] { return reaped(pid_, status); }, kProcessTimeout)) {
     kill();
     return -1;
   }
