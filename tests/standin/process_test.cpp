@@ -33,6 +33,8 @@ TEST(StandinProcess, ReportsStartUpFailuresInOneLine) {
       {"number property with text", "[1]\nduration = long\n", {}, "[1] duration: not an integer: long"},
       {"playlist of an unknown id", "[1]\n[playlists]\nDefault = 1,2\n", {},
        "[playlists] Default: not a media library id: 2"},
+      {"playlist with a trailing comma", "[1]\n[playlists]\nDefault = 1,\n", {},
+       "[playlists] Default: not a media library id: \n"},
       {"unknown option", "", {"--volume", "50"}, "xmms2d-standin: unknown option --volume (see --help)"},
       {"bad channel volume", "", {"--volume-channels", "left=101"},
        "--volume-channels: expected NAME or NAME=VOLUME (0 to 100), got \"left=101\""},

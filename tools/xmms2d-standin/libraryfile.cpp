@@ -79,17 +79,15 @@ bool readPlaylists(const Config::ConfigSection& section, DaemonState& state, std
     }
     std::vector<int32_t> ids;
     // The reader drops empty values, so an empty playlist needs a word of its own.
-    size_t start = item.value == "empty" ? item.value.size() : 0;
-    while (start < item.value.size()) {
-      size_t comma = item.value.find(',', start);
-      if (comma == std::string::npos) comma = item.value.size();
-      int64_t id = 0;
-      if (!parseInteger(item.value.substr(start, comma - start), 1, INT32_MAX, id) || !state.media(id)) {
-        problem = item.keyword + ": not a media library id: " + item.value.substr(start, comma - start);
-        return false;
+    if (item.value != "empty") {
+      for (const std::string& text : split(item.value, ',')) {
+        int64_t id = 0;
+        if (!parseInteger(text, 1, INT32_MAX, id) || !state.media(id)) {
+          problem = item.keyword + ": not a media library id: " + text;
+          return false;
+        }
+        ids.push_back(static_cast<int32_t>(id));
       }
-      ids.push_back(static_cast<int32_t>(id));
-      start = comma + 1;
     }
     if (!state.addPlaylist(item.keyword, ids)) {
       problem = item.keyword + ": given twice";

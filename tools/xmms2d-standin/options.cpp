@@ -34,8 +34,6 @@ const char* const kUsage =
     "      --hang-up REQUEST      close the connection instead of answering REQUEST\n"
     "  -h, --help                 show this help\n";
 
-namespace {
-
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -46,6 +44,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
     start = end + 1;
   }
 }
+
+namespace {
 
 bool parseChannels(const std::string& list, std::vector<VolumeChannel>& channels, std::string& error) {
   channels.clear();

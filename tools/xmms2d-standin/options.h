@@ -35,5 +35,8 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
 // Whole text as a decimal integer within [low, high]; false leaves `out` alone.
 bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& out);
 
+// The parts between separators, empty ones included ("a,,b" gives "a", "", "b").
+std::vector<std::string> split(const std::string& text, char separator);
+
 // The --help text.
 extern const char* const kUsage;
