@@ -7,14 +7,15 @@
 // FRAMEBUFFER (default /dev/fb0), and drive it through its event socket
 // (see platform/protocol.h and phonectl).
 #include "app/brelko.h"
+
+#include <cstdio>
+#include <ctime>
+
 #include "app/refreshthread.h"
 #include "display/canvas.h"
 #include "display/graphics.h"
 #include "player/xmms2control.h"
 #include "skin/skinmanager.h"
-
-#include <cstdio>
-#include <ctime>
 
 // Global objects, in construction order; static destruction runs in reverse,
 // so the skin goes before the canvas, which closes the framebuffer last.
@@ -52,52 +53,41 @@ const int STATE_CALL = 4;
 const unsigned short VOLUME_MAX = 85;  // the skin's volume range is 0..85
 const unsigned short VOLUME_STEP = 5;
 
-void startRefresh()
-{
-    if (pthread)
-        pthread->start();
+void startRefresh() {
+    if (pthread) pthread->start();
 }
 
-void stopRefresh()
-{
-    if (pthread)
-        pthread->stop();
+void stopRefresh() {
+    if (pthread) pthread->stop();
 }
 
 // The skin's volume display from the daemon's level.
-void fetchVolume()
-{
-    if (xmmsC)
-        skin.setVolume(xmmsC->volume());
+void fetchVolume() {
+    if (xmmsC) skin.setVolume(xmmsC->volume());
 }
 
-void redrawMain()
-{
+void redrawMain() {
     std::lock_guard<std::mutex> frame(frameLock);
     skin.drawMain();
 }
 
-void showCanvas()
-{
+void showCanvas() {
     std::lock_guard<std::mutex> frame(frameLock);
     canvas.paint();
 }
 
 // The new volume level after a volume key; the player must exist.
-unsigned short changeVolume(bool up)
-{
+unsigned short changeVolume(bool up) {
     if (pthread && pthread->isRunning())
         return xmmsC->volumeRelNoWait(up ? VOLUME_STEP : -VOLUME_STEP);
     unsigned short level;
     if (up) {
         level = static_cast<unsigned short>(xmmsC->volume() + VOLUME_STEP);
-        if (level >= VOLUME_MAX)
-            level = VOLUME_MAX;
+        if (level >= VOLUME_MAX) level = VOLUME_MAX;
     } else {
         // Below zero wraps around to a large value: that means zero.
         level = static_cast<unsigned short>(xmmsC->volume() - VOLUME_STEP);
-        if (level > 190)
-            level = 0;
+        if (level > 190) level = 0;
     }
     xmmsC->volume(level);
     return level;
@@ -106,93 +96,85 @@ unsigned short changeVolume(bool up)
 }  // namespace
 
 MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type)
-    : ZApplication(argc, argv, type), volPressed(false), controlPressed(false), progressPressed(false)
-{
-}
+    : ZApplication(argc, argv, type),
+      volPressed(false),
+      controlPressed(false),
+      progressPressed(false) {}
 
 MyApplication::~MyApplication() = default;
 
-bool MyApplication::qwsEventFilter(QWSEvent* event)
-{
+bool MyApplication::qwsEventFilter(QWSEvent* event) {
     switch (event->type) {
-    case QWSEvent::Mouse:
-        if (event->buttons != 0) {
-            if (!mousePressed) {
-                mousePressed = true;
-                mousePress(event->x, event->y);
+        case QWSEvent::Mouse:
+            if (event->buttons != 0) {
+                if (!mousePressed) {
+                    mousePressed = true;
+                    mousePress(event->x, event->y);
+                } else {
+                    mouseMove(event->x, event->y);
+                }
             } else {
-                mouseMove(event->x, event->y);
+                mousePressed = false;
+                mouseRelease(event->x, event->y);
             }
-        } else {
-            mousePressed = false;
-            mouseRelease(event->x, event->y);
-        }
-        break;
-    case QWSEvent::Focus:
-        if (event->getFocus)
-            focusIn();
-        else
-            focusOut();
-        break;
-    case QWSEvent::Key:
-        if (event->isPress) {
-            if (keyPressed(event->keyCode))
-                return true;
-        } else if (event->keyCode == KEY_FLIP) {
-            flipOpened();
-        }
-        break;
-    case QWSEvent::PropertyNotify:
-        if (event->property == PROPERTY_START_OR_CALL)
-            startOrCall();
-        break;
+            break;
+        case QWSEvent::Focus:
+            if (event->getFocus)
+                focusIn();
+            else
+                focusOut();
+            break;
+        case QWSEvent::Key:
+            if (event->isPress) {
+                if (keyPressed(event->keyCode)) return true;
+            } else if (event->keyCode == KEY_FLIP) {
+                flipOpened();
+            }
+            break;
+        case QWSEvent::PropertyNotify:
+            if (event->property == PROPERTY_START_OR_CALL) startOrCall();
+            break;
     }
     return ZApplication::qwsEventFilter(event);
 }
 
-bool MyApplication::keyPressed(unsigned short key)
-{
+bool MyApplication::keyPressed(unsigned short key) {
     switch (key) {
-    case KEY_ENTER:
-        if (estado == STATE_CALL || !xmmsC)
-            return false;
-        xmmsC->toggleplay();
-        if (initializeVol) {
-            fetchVolume();
-            initializeVol = false;
-        }
-        return true;
-    case KEY_LEFT:
-        if (xmmsC)
-            xmmsC->prev();
-        return false;
-    case KEY_RIGHT:
-        if (xmmsC)
-            xmmsC->next();
-        return false;
-    case KEY_PRIOR:
-    case KEY_NEXT:
-        if (estado == STATE_CALL || !xmmsC)
-            return false;
-        skin.setVolume(changeVolume(key == KEY_PRIOR));
-        return true;
-    case KEY_FLIP:
-        printf("Flip closed estado = %d\n", estado);
-        if (estado > 0) {
-            if (focused) {
-                stopRefresh();
-                focused = false;
+        case KEY_ENTER:
+            if (estado == STATE_CALL || !xmmsC) return false;
+            xmmsC->toggleplay();
+            if (initializeVol) {
+                fetchVolume();
+                initializeVol = false;
             }
-            justClosed = true;
-        }
-        openned = false;
-        return false;
+            return true;
+        case KEY_LEFT:
+            if (xmmsC) xmmsC->prev();
+            return false;
+        case KEY_RIGHT:
+            if (xmmsC) xmmsC->next();
+            return false;
+        case KEY_PRIOR:
+        case KEY_NEXT:
+            if (estado == STATE_CALL || !xmmsC) return false;
+            skin.setVolume(changeVolume(key == KEY_PRIOR));
+            return true;
+        case KEY_FLIP:
+            printf("Flip closed estado = %d\n", estado);
+            if (estado > 0) {
+                if (focused) {
+                    stopRefresh();
+                    focused = false;
+                }
+                justClosed = true;
+            }
+            openned = false;
+            return false;
     }
     return false;
 }
 
-void MyApplication::flipOpened()
-{
+void MyApplication::flipOpened() {
     if (estado <= 0) {
         printf("Flip openned estado = %d\n", estado);
         openned = true;
@@ -210,8 +192,7 @@ void MyApplication::flipOpened()
     }
 }
 
-void MyApplication::startOrCall()
-{
+void MyApplication::startOrCall() {
     time_t now = time(nullptr);
     if (estado == 0) {
         estado = 1;
@@ -221,8 +202,7 @@ void MyApplication::startOrCall()
         initSignalTime = 0;
         stopRefresh();
         printf("***** CALL *****\n");
-        if (xmmsC)
-            xmmsC->stop();
+        if (xmmsC) xmmsC->stop();
         estado = STATE_CALL;
         ignore_opens = openned ? 0 : 1;
         processEvents();
@@ -233,11 +213,9 @@ void MyApplication::startOrCall()
     }
 }
 
-void MyApplication::focusIn()
-{
+void MyApplication::focusIn() {
     if (estado > 0) {
-        if (!focused)
-            printf("got focus");
+        if (!focused) printf("got focus");
         mainWidget->raise();
         startRefresh();
         redrawMain();
@@ -247,8 +225,7 @@ void MyApplication::focusIn()
     processEvents();
 }
 
-void MyApplication::focusOut()
-{
+void MyApplication::focusOut() {
     if (estado > 0) {
         if (focused) {
             printf("lost focus");
@@ -256,8 +233,7 @@ void MyApplication::focusOut()
             focused = false;
         }
         // Losing focus because the flip closed: stay the front window below.
-        if (!openned && justClosed)
-            mainWidget->raise();
+        if (!openned && justClosed) mainWidget->raise();
     }
     justClosed = false;
     printf("Focus out\n");
@@ -266,10 +242,8 @@ void MyApplication::focusOut()
 
 // Every control talks to the player; once the program is closing (no
 // player), touches do nothing.
-void MyApplication::mousePress(int x, int y)
-{
-    if (!xmmsC)
-        return;
+void MyApplication::mousePress(int x, int y) {
+    if (!xmmsC) return;
     if (skin.verifyTimePressed(x, y)) {
         showCanvas();
     } else if (skin.verifyVolPressed(xmmsC, x, y)) {
@@ -284,26 +258,20 @@ void MyApplication::mousePress(int x, int y)
     }
 }
 
-void MyApplication::mouseMove(int x, int y)
-{
-    if (!xmmsC)
-        return;
+void MyApplication::mouseMove(int x, int y) {
+    if (!xmmsC) return;
     if (volPressed) {
-        if (skin.verifyVolMoved(xmmsC, x))
-            showCanvas();
+        if (skin.verifyVolMoved(xmmsC, x)) showCanvas();
     } else if (controlPressed) {
-        if (skin.verifyControlMoved(x, y))
-            showCanvas();
+        if (skin.verifyControlMoved(x, y)) showCanvas();
     } else if (progressPressed) {
         skin.verifyProgressMoved(x);
         showCanvas();
     }
 }
 
-void MyApplication::mouseRelease(int x, int y)
-{
-    if (!xmmsC)
-        return;
+void MyApplication::mouseRelease(int x, int y) {
+    if (!xmmsC) return;
     bool copyNeeded = false;
     if (volPressed) {
         copyNeeded = skin.verifyVolReleased(xmmsC, x);
@@ -321,12 +289,10 @@ void MyApplication::mouseRelease(int x, int y)
         close();
     }
     volPressed = controlPressed = progressPressed = false;
-    if (copyNeeded)
-        showCanvas();
+    if (copyNeeded) showCanvas();
 }
 
-void MyApplication::close()
-{
+void MyApplication::close() {
     stopRefresh();
     delete xmmsC;
     xmmsC = nullptr;
@@ -335,18 +301,13 @@ void MyApplication::close()
     exit(0);
 }
 
-extern "C" void ezx_quit()
-{
+extern "C" void ezx_quit() {}
+
+extern "C" void WIN_FlushMessageQueue() {
+    if (QApplication* app = QApplication::instance()) app->processEvents();
 }
 
-extern "C" void WIN_FlushMessageQueue()
-{
-    if (QApplication* app = QApplication::instance())
-        app->processEvents();
-}
-
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     MyApplication app(argc, argv, QApplication::GuiClient);
     app.enableTouchSound(false);
 
@@ -374,7 +335,6 @@ int main(int argc, char** argv)
 
     int result = app.exec();
     // Never draw with objects that static destruction is about to take.
-    if (pthread && pthread->isRunning())
-        pthread->stop();
+    if (pthread && pthread->isRunning()) pthread->stop();
     return result;
 }

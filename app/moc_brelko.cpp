@@ -1,36 +1,26 @@
 // Meta-object support of MyApplication: its class name, its meta object
 // (superclass ZApplication) in the platform's object dictionary, and tr().
-#include "app/brelko.h"
-
 #include <cstring>
 
-const char* MyApplication::className() const
-{
-    return "MyApplication";
-}
+#include "app/brelko.h"
 
-void MyApplication::initMetaObject()
-{
+const char* MyApplication::className() const { return "MyApplication"; }
+
+void MyApplication::initMetaObject() {
     if (std::strcmp(ZApplication::className(), "ZApplication") != 0)
         badSuperclassWarning("MyApplication", "ZApplication");
     staticMetaObject();
 }
 
-QMetaObject* MyApplication::staticMetaObject()
-{
-    if (QMetaObject* existing = QObjectDictionary::find("MyApplication"))
-        return existing;
+QMetaObject* MyApplication::staticMetaObject() {
+    if (QMetaObject* existing = QObjectDictionary::find("MyApplication")) return existing;
     ZApplication::staticMetaObject();
     return QMetaObject::create("MyApplication", "ZApplication");
 }
 
-QString MyApplication::tr(const char* text)
-{
-    return tr(text, nullptr);
-}
+QString MyApplication::tr(const char* text) { return tr(text, nullptr); }
 
-QString MyApplication::tr(const char* text, const char* comment)
-{
+QString MyApplication::tr(const char* text, const char* comment) {
     QApplication* app = QApplication::instance();
     return app ? app->translate("MyApplication", text, comment) : QString::fromLatin1(text);
 }

@@ -1,18 +1,17 @@
 // The refresh loop and its start/stop handshake; see refreshthread.h.
 #include "app/refreshthread.h"
 
+#include <cerrno>
+#include <ctime>
+
 #include "display/canvas.h"
 #include "player/xmms2control.h"
 #include "skin/skinmanager.h"
 
-#include <cerrno>
-#include <ctime>
-
 std::mutex frameLock;
 
-void RefreshThread::init(Canvas* canvas, Graphics* graphics, SkinManager* skin, Xmms2Control* control,
-                         MyApplication* app)
-{
+void RefreshThread::init(Canvas* canvas, Graphics* graphics, SkinManager* skin,
+                         Xmms2Control* control, MyApplication* app) {
     this->screen = canvas;
     this->graphics = graphics;
     this->skinManager = skin;
@@ -20,10 +19,8 @@ void RefreshThread::init(Canvas* canvas, Graphics* graphics, SkinManager* skin, 
     this->app = app;
 }
 
-int RefreshThread::start()
-{
-    if (running)
-        return 0;
+int RefreshThread::start() {
+    if (running) return 0;
     keepRunning = true;
     running = true;
     int result = pthread_create(&threadId, nullptr, entryPoint, this);
@@ -36,23 +33,19 @@ int RefreshThread::start()
     return 0;
 }
 
-int RefreshThread::stop()
-{
+int RefreshThread::stop() {
     keepRunning = false;
-    if (!joinable)
-        return 0;
+    if (!joinable) return 0;
     joinable = false;
     return pthread_join(threadId, nullptr);
 }
 
-void* RefreshThread::entryPoint(void* arg)
-{
+void* RefreshThread::entryPoint(void* arg) {
     static_cast<RefreshThread*>(arg)->run();
     return nullptr;
 }
 
-int RefreshThread::run()
-{
+int RefreshThread::run() {
     int infoCountdown = 2;
     int statusCountdown = 2;
     int titleCountdown = 2;
@@ -93,15 +86,13 @@ int RefreshThread::run()
     return 0;
 }
 
-void RefreshThread::delay(unsigned int milliseconds)
-{
+void RefreshThread::delay(unsigned int milliseconds) {
     timespec remaining;
     remaining.tv_sec = milliseconds / 1000;
     remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
     for (;;) {
         timespec request = remaining;
         errno = 0;
-        if (nanosleep(&request, &remaining) == 0 || errno != EINTR)
-            return;
+        if (nanosleep(&request, &remaining) == 0 || errno != EINTR) return;
     }
 }

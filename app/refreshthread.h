@@ -9,9 +9,10 @@
 #ifndef APP_REFRESHTHREAD_H
 #define APP_REFRESHTHREAD_H
 
+#include <pthread.h>
+
 #include <atomic>
 #include <mutex>
-#include <pthread.h>
 
 class Canvas;
 class Graphics;

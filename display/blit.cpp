@@ -19,23 +19,20 @@ namespace {
 
 // Blend of an 8-bit component over the background, divided by 255 and
 // rounded to nearest, exact for every input.
-inline unsigned char blend(unsigned int alpha, unsigned int c, unsigned int background)
-{
+inline unsigned char blend(unsigned int alpha, unsigned int c, unsigned int background) {
     unsigned int t = alpha * c + (255 - alpha) * background + 128;
     return static_cast<unsigned char>((t + (t >> 8)) >> 8);
 }
 
 // Packs one R, G, B source pixel held in the low 24 bits of `rgb`
 // (R lowest) into the low 18 bits of the result, byte 0 first.
-inline uint32_t packWord(uint32_t rgb)
-{
+inline uint32_t packWord(uint32_t rgb) {
     return ((rgb >> 18) & 0x3F) | ((rgb >> 4) & 0xFC0) | ((rgb << 10) & 0x3F000);
 }
 
 // Portable conversion, for any count; the vector version below hands it the
 // pixels left at the end of a row.
-void convertRgbScalar(unsigned char* dst, const unsigned char* src, int count)
-{
+void convertRgbScalar(unsigned char* dst, const unsigned char* src, int count) {
     // Four pixels (12 bytes) at a time as 32-bit words, on little-endian
     // hosts; memcpy keeps the unaligned accesses well defined and compiles
     // to plain loads and stores of the same widths.
@@ -57,8 +54,7 @@ void convertRgbScalar(unsigned char* dst, const unsigned char* src, int count)
         memcpy(dst + 8, &out2, 4);
     }
 #endif
-    for (; i < count; ++i, src += 3, dst += 3)
-        Canvas::pack(dst, src[0], src[1], src[2]);
+    for (; i < count; ++i, src += 3, dst += 3) Canvas::pack(dst, src[0], src[1], src[2]);
 }
 
 #ifdef BRELKO_X86_SIMD
@@ -67,8 +63,8 @@ void convertRgbScalar(unsigned char* dst, const unsigned char* src, int count)
 #define SPREAD_BYTES 2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1
 #define GATHER_BYTES 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1
 
-__attribute__((target("avx2"))) void convertRgbAvx2(unsigned char* dst, const unsigned char* src, int count)
-{
+__attribute__((target("avx2"))) void convertRgbAvx2(unsigned char* dst, const unsigned char* src,
+                                                    int count) {
     const __m256i spread = _mm256_setr_epi8(SPREAD_BYTES, SPREAD_BYTES);
     const __m256i gather = _mm256_setr_epi8(GATHER_BYTES, GATHER_BYTES);
     const __m256i sixBits = _mm256_set1_epi8(0x3F);
@@ -101,18 +97,15 @@ __attribute__((target("avx2"))) void convertRgbAvx2(unsigned char* dst, const un
 
 using RowConverter = void (*)(unsigned char*, const unsigned char*, int);
 
-RowConverter pickRgbConverter()
-{
+RowConverter pickRgbConverter() {
 #ifdef BRELKO_X86_SIMD
     __builtin_cpu_init();  // a blit may run before the run-time's own set-up
-    if (__builtin_cpu_supports("avx2"))
-        return convertRgbAvx2;
+    if (__builtin_cpu_supports("avx2")) return convertRgbAvx2;
 #endif
     return convertRgbScalar;
 }
 
-void convertRgbRow(unsigned char* dst, const unsigned char* src, int count)
-{
+void convertRgbRow(unsigned char* dst, const unsigned char* src, int count) {
     static const RowConverter convert = pickRgbConverter();
     convert(dst, src, count);
 }
@@ -120,8 +113,7 @@ void convertRgbRow(unsigned char* dst, const unsigned char* src, int count)
 }  // namespace
 
 void Canvas::convertRow(unsigned char* dst, const unsigned char* src, int count, int channels,
-                        unsigned char bgRed, unsigned char bgGreen, unsigned char bgBlue)
-{
+                        unsigned char bgRed, unsigned char bgGreen, unsigned char bgBlue) {
     if (channels == 3) {
         convertRgbRow(dst, src, count);
         return;
@@ -138,27 +130,24 @@ void Canvas::convertRow(unsigned char* dst, const unsigned char* src, int count,
     }
 }
 
-void Canvas::drawImage(PngImage* image, unsigned short x, unsigned short y,
-                       unsigned char red, unsigned char green, unsigned char blue)
-{
+void Canvas::drawImage(PngImage* image, unsigned short x, unsigned short y, unsigned char red,
+                       unsigned char green, unsigned char blue) {
     unsigned char* pixels = image->getImage();
-    if (x >= WIDTH || y >= HEIGHT || !pixels)
-        return;
+    if (x >= WIDTH || y >= HEIGHT || !pixels) return;
     unsigned int columns = std::min<unsigned int>(image->getWidth(), WIDTH - x);
     unsigned int rows = std::min<unsigned int>(image->getHeight(), HEIGHT - y);
     blit(image, pixels, 0, 0, columns, rows, x, y, red, green, blue);
 }
 
 void Canvas::drawImage(PngImage* image, unsigned short srcX, unsigned short srcY,
-                       unsigned short width, unsigned short height,
-                       unsigned short dstX, unsigned short dstY,
-                       unsigned char red, unsigned char green, unsigned char blue)
-{
+                       unsigned short width, unsigned short height, unsigned short dstX,
+                       unsigned short dstY, unsigned char red, unsigned char green,
+                       unsigned char blue) {
     unsigned char* pixels = image->getImage();
     unsigned int sheetWidth = image->getWidth();
     unsigned int sheetHeight = image->getHeight();
-    if (dstX >= WIDTH || dstY >= HEIGHT || width == 0 || height == 0 ||
-        srcX >= sheetWidth || srcY >= sheetHeight || !pixels)
+    if (dstX >= WIDTH || dstY >= HEIGHT || width == 0 || height == 0 || srcX >= sheetWidth ||
+        srcY >= sheetHeight || !pixels)
         return;
     // The screen clip and the sheet clip, in unsigned arithmetic wide enough
     // that a source origin near 65535 cannot wrap.
@@ -170,8 +159,7 @@ void Canvas::drawImage(PngImage* image, unsigned short srcX, unsigned short srcY
 // Copies an already clipped rectangle.
 void Canvas::blit(PngImage* image, unsigned char* pixels, unsigned int srcX, unsigned int srcY,
                   unsigned int columns, unsigned int rows, unsigned int dstX, unsigned int dstY,
-                  unsigned char red, unsigned char green, unsigned char blue)
-{
+                  unsigned char red, unsigned char green, unsigned char blue) {
     const size_t rowBytes = image->getRowBytes();
     const int channels = image->getChannels();
     const unsigned char* src = pixels + srcY * rowBytes + size_t(srcX) * channels;

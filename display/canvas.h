@@ -32,19 +32,18 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     void clear(unsigned char red, unsigned char green, unsigned char blue);
-    void setPixel(unsigned short x, unsigned short y,
-                  unsigned char red, unsigned char green, unsigned char blue);
+    void setPixel(unsigned short x, unsigned short y, unsigned char red, unsigned char green,
+                  unsigned char blue);
     void setPixelWhite(unsigned short x, unsigned short y);
 
     // Whole-sheet blit: the sheet's top-left pixel goes to (x, y).
-    void drawImage(PngImage* image, unsigned short x, unsigned short y,
-                   unsigned char red, unsigned char green, unsigned char blue);
+    void drawImage(PngImage* image, unsigned short x, unsigned short y, unsigned char red,
+                   unsigned char green, unsigned char blue);
     // Region blit: the width x height rectangle at sheet pixel (srcX, srcY)
     // goes to (dstX, dstY). Both blits clip to the screen and to the sheet;
     // the colour is the background that four-channel pixels blend against.
-    void drawImage(PngImage* image, unsigned short srcX, unsigned short srcY,
-                   unsigned short width, unsigned short height,
-                   unsigned short dstX, unsigned short dstY,
+    void drawImage(PngImage* image, unsigned short srcX, unsigned short srcY, unsigned short width,
+                   unsigned short height, unsigned short dstX, unsigned short dstY,
                    unsigned char red, unsigned char green, unsigned char blue);
 
     void paint();
@@ -58,8 +57,7 @@ public:
     // Stores the packed pixel of an 8-bit colour at dst (3 bytes): 6 bits per
     // component, red in bits 12-17, green 6-11, blue 0-5, low byte first.
     static void pack(unsigned char* dst, unsigned char red, unsigned char green,
-                     unsigned char blue)
-    {
+                     unsigned char blue) {
         dst[0] = static_cast<unsigned char>((blue >> 2) | ((green << 4) & 0xC0));
         dst[1] = static_cast<unsigned char>((green >> 4) | ((red << 2) & 0xF0));
         dst[2] = static_cast<unsigned char>(red >> 6);

@@ -9,15 +9,12 @@
 
 Font::Font(Canvas* canvas) : library(nullptr), screen(canvas), face(nullptr) {}
 
-Font::~Font()
-{
+Font::~Font() {
     // Releases every face opened through the library as well.
-    if (library)
-        FT_Done_FreeType(library);
+    if (library) FT_Done_FreeType(library);
 }
 
-int Font::init(const char* path)
-{
+int Font::init(const char* path) {
     if (!library && FT_Init_FreeType(&library) != 0) {
         library = nullptr;
         return -2;
@@ -25,26 +22,19 @@ int Font::init(const char* path)
     FT_Face opened = nullptr;
     FT_Error error = FT_New_Face(library, path, 0, &opened);
     face = error ? nullptr : opened;
-    if (error == FT_Err_Unknown_File_Format)
-        return -3;
+    if (error == FT_Err_Unknown_File_Format) return -3;
     return error ? -4 : 0;
 }
 
-int Font::getNumFaces()
-{
-    return face ? static_cast<int>(face->num_faces) : -1;
-}
+int Font::getNumFaces() { return face ? static_cast<int>(face->num_faces) : -1; }
 
-int Font::setSize(unsigned short width, unsigned short height)
-{
+int Font::setSize(unsigned short width, unsigned short height) {
     return face ? FT_Set_Pixel_Sizes(face, width, height) : -1;
 }
 
 int Font::drawString(unsigned short x, unsigned short y, double angle, const char* text,
-                     unsigned char red, unsigned char green, unsigned char blue)
-{
-    if (!face)
-        return -1;
+                     unsigned char red, unsigned char green, unsigned char blue) {
+    if (!face) return -1;
     const double c = cos(angle), s = sin(angle);
     FT_Matrix matrix;
     matrix.xx = static_cast<FT_Fixed>(c * 65536.0);
@@ -69,8 +59,10 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
         FT_Set_Transform(face, &matrix, &pen);
         FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
         if (error) {
-            printf(" PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). "
-                   "(FreeType error %d).\n", error);
+            printf(
+                " PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). "
+                "(FreeType error %d).\n",
+                error);
             return -5;
         }
         FT_GlyphSlot slot = face->glyph;
@@ -88,8 +80,7 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
 }
 
 void Font::draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short y,
-                            unsigned char red, unsigned char green, unsigned char blue)
-{
+                            unsigned char red, unsigned char green, unsigned char blue) {
     // Rows are `pitch` bytes apart, which may exceed the width; a negative
     // pitch stores the bottom row first.
     const int stride = bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch;
@@ -98,10 +89,11 @@ void Font::draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short 
         unsigned int stored = bitmap->pitch < 0 ? bitmap->rows - i : i - 1;
         const unsigned char* row = bitmap->buffer + size_t(stored) * stride;
         for (unsigned int j = 1; j <= bitmap->width; ++j) {
-            bool covered = mono ? (row[(j - 1) >> 3] & (0x80 >> ((j - 1) & 7))) != 0 : row[j - 1] != 0;
+            bool covered =
+                mono ? (row[(j - 1) >> 3] & (0x80 >> ((j - 1) & 7))) != 0 : row[j - 1] != 0;
             if (covered)
-                screen->setPixel(static_cast<unsigned short>(x + j), static_cast<unsigned short>(y + i),
-                                 red, green, blue);
+                screen->setPixel(static_cast<unsigned short>(x + j),
+                                 static_cast<unsigned short>(y + i), red, green, blue);
         }
     }
 }

@@ -34,8 +34,8 @@ public:
                    unsigned char red, unsigned char green, unsigned char blue);
     // Paints the covered pixels of a rendered glyph; the bitmap's pixel
     // (column j, row i), counted from 0, lands at (x + j + 1, y + i + 1).
-    void draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short y,
-                          unsigned char red, unsigned char green, unsigned char blue);
+    void draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short y, unsigned char red,
+                          unsigned char green, unsigned char blue);
 
 private:
     FT_Library library;

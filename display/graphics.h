@@ -37,18 +37,17 @@ public:
     unsigned char getBgColor() const { return bgBlue; }
 
     void drawImage(PngImage* image, unsigned short x, unsigned short y);
-    void drawImage(PngImage* image, unsigned short srcX, unsigned short srcY,
-                   unsigned short width, unsigned short height,
-                   unsigned short dstX, unsigned short dstY);
+    void drawImage(PngImage* image, unsigned short srcX, unsigned short srcY, unsigned short width,
+                   unsigned short height, unsigned short dstX, unsigned short dstY);
 
-    void drawChar(char c, unsigned short x, unsigned short y,
-                  unsigned char red, unsigned char green, unsigned char blue,
-                  unsigned char outlineRed, unsigned char outlineGreen, unsigned char outlineBlue);
+    void drawChar(char c, unsigned short x, unsigned short y, unsigned char red,
+                  unsigned char green, unsigned char blue, unsigned char outlineRed,
+                  unsigned char outlineGreen, unsigned char outlineBlue);
     // Glyphs advance by 7 pixels: each cell's blank last column lies under
     // the next glyph's first.
-    void drawString(const char* text, unsigned short x, unsigned short y,
-                    unsigned char red, unsigned char green, unsigned char blue,
-                    unsigned char outlineRed, unsigned char outlineGreen, unsigned char outlineBlue);
+    void drawString(const char* text, unsigned short x, unsigned short y, unsigned char red,
+                    unsigned char green, unsigned char blue, unsigned char outlineRed,
+                    unsigned char outlineGreen, unsigned char outlineBlue);
 
     void fillRect(unsigned short x, unsigned short y, unsigned short width, unsigned short height,
                   unsigned char red, unsigned char green, unsigned char blue);

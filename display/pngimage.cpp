@@ -10,26 +10,28 @@ double CRT_exponent = 2.2;
 double display_exponent = LUT_exponent * CRT_exponent;
 
 PngImage::PngImage()
-    : file(nullptr), pngPtr(nullptr), infoPtr(nullptr), width(0), height(0),
-      bitDepth(0), colorType(0), channels(0), rowBytes(0), imageData(nullptr)
-{
-}
+    : file(nullptr),
+      pngPtr(nullptr),
+      infoPtr(nullptr),
+      width(0),
+      height(0),
+      bitDepth(0),
+      colorType(0),
+      channels(0),
+      rowBytes(0),
+      imageData(nullptr) {}
 
-PngImage::~PngImage()
-{
+PngImage::~PngImage() {
     free(imageData);
     imageData = nullptr;
     freeResources();
 }
 
-void PngImage::destroyDecoder()
-{
-    if (pngPtr && infoPtr)
-        png_destroy_read_struct(&pngPtr, &infoPtr, nullptr);
+void PngImage::destroyDecoder() {
+    if (pngPtr && infoPtr) png_destroy_read_struct(&pngPtr, &infoPtr, nullptr);
 }
 
-void PngImage::freeResources()
-{
+void PngImage::freeResources() {
     destroyDecoder();
     if (file) {
         fclose(file);
@@ -37,27 +39,21 @@ void PngImage::freeResources()
     }
 }
 
-int PngImage::init(const char* path)
-{
-    if (!path)
-        return -1;
+int PngImage::init(const char* path) {
+    if (!path) return -1;
     file = fopen(path, "rb");
     return init(file);
 }
 
-int PngImage::init(FILE* fp)
-{
-    if (!fp)
-        return -5;
+int PngImage::init(FILE* fp) {
+    if (!fp) return -5;
 
     // A file shorter than the signature is simply not a PNG.
     png_byte signature[8];
-    if (fread(signature, 1, 8, fp) != 8 || png_sig_cmp(signature, 0, 8) != 0)
-        return -2;
+    if (fread(signature, 1, 8, fp) != 8 || png_sig_cmp(signature, 0, 8) != 0) return -2;
 
     pngPtr = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!pngPtr)
-        return -3;
+    if (!pngPtr) return -3;
     infoPtr = png_create_info_struct(pngPtr);
     if (!infoPtr) {
         png_destroy_read_struct(&pngPtr, nullptr, nullptr);
@@ -71,26 +67,21 @@ int PngImage::init(FILE* fp)
     png_init_io(pngPtr, fp);
     png_set_sig_bytes(pngPtr, 8);
     png_read_info(pngPtr, infoPtr);
-    png_get_IHDR(pngPtr, infoPtr, &width, &height, &bitDepth, &colorType,
-                 nullptr, nullptr, nullptr);
+    png_get_IHDR(pngPtr, infoPtr, &width, &height, &bitDepth, &colorType, nullptr, nullptr,
+                 nullptr);
     return 0;
 }
 
-unsigned char* PngImage::getImage()
-{
-    if (imageData)
-        return imageData;
-    if (!pngPtr)
-        return nullptr;
-    if (!decode())
-        destroyDecoder();
+unsigned char* PngImage::getImage() {
+    if (imageData) return imageData;
+    if (!pngPtr) return nullptr;
+    if (!decode()) destroyDecoder();
     return imageData;
 }
 
 // Decodes into imageData. On failure leaves imageData null (a partly decoded
 // picture is discarded) and returns false; the caller drops the decoder.
-bool PngImage::decode()
-{
+bool PngImage::decode() {
     // Read after a longjmp, so kept out of registers.
     png_bytep* volatile rows = nullptr;
 
@@ -101,12 +92,9 @@ bool PngImage::decode()
         return false;
     }
 
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_expand(pngPtr);
-    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
-        png_set_expand(pngPtr);
-    if (bitDepth == 16)
-        png_set_strip_16(pngPtr);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_expand(pngPtr);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand(pngPtr);
+    if (bitDepth == 16) png_set_strip_16(pngPtr);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(pngPtr);
     png_set_strip_alpha(pngPtr);
@@ -123,19 +111,16 @@ bool PngImage::decode()
 
     // libpng bounds the dimensions, but the product is checked anyway: an
     // overflowing size would give a buffer too small for the rows.
-    if (height == 0 || rowSize > SIZE_MAX / height)
-        return false;
+    if (height == 0 || rowSize > SIZE_MAX / height) return false;
     imageData = static_cast<unsigned char*>(malloc(rowSize * height));
-    if (!imageData)
-        return false;
+    if (!imageData) return false;
     rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * height));
     if (!rows) {
         free(imageData);
         imageData = nullptr;
         return false;
     }
-    for (png_uint_32 i = 0; i < height; ++i)
-        rows[i] = imageData + i * rowSize;
+    for (png_uint_32 i = 0; i < height; ++i) rows[i] = imageData + i * rowSize;
 
     png_read_image(pngPtr, rows);
     free(rows);
@@ -144,18 +129,15 @@ bool PngImage::decode()
     return true;
 }
 
-int PngImage::getBgcolor(unsigned char* red, unsigned char* green, unsigned char* blue)
-{
+int PngImage::getBgcolor(unsigned char* red, unsigned char* green, unsigned char* blue) {
     // Without a decoder there is no header to ask (init failed or a decode
     // failed), hence no background colour either.
-    if (!pngPtr)
-        return -4;
+    if (!pngPtr) return -4;
     if (setjmp(png_jmpbuf(pngPtr))) {
         png_destroy_read_struct(&pngPtr, &infoPtr, nullptr);
         return -1;
     }
-    if (!png_get_valid(pngPtr, infoPtr, PNG_INFO_bKGD))
-        return -4;
+    if (!png_get_valid(pngPtr, infoPtr, PNG_INFO_bKGD)) return -4;
 
     png_color_16p background;
     png_get_bKGD(pngPtr, infoPtr, &background);
@@ -182,10 +164,8 @@ int PngImage::getBgcolor(unsigned char* red, unsigned char* green, unsigned char
     return 0;
 }
 
-void PngImage::versionInfo()
-{
-    fprintf(stderr, "   Compiled with libpng %s; using libpng %s.\n",
-            PNG_LIBPNG_VER_STRING, png_libpng_ver);
-    fprintf(stderr, "   Compiled with zlib %s; using zlib %s.\n",
-            ZLIB_VERSION, zlibVersion());
+void PngImage::versionInfo() {
+    fprintf(stderr, "   Compiled with libpng %s; using libpng %s.\n", PNG_LIBPNG_VER_STRING,
+            png_libpng_ver);
+    fprintf(stderr, "   Compiled with zlib %s; using zlib %s.\n", ZLIB_VERSION, zlibVersion());
 }

@@ -1,11 +1,11 @@
 // The application object: the event loop over the event socket, the
 // platform's own event filter, the start notification and the main widget.
-#include "platform/eventsource.h"
-#include "platform/platform.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/eventsource.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ QApplication* theApplication = nullptr;
 // The start notification a phone sends a program it launches.
 const int START_PROPERTY = 998;
 
-Command startEvent(const QWSEvent& event)
-{
+Command startEvent(const QWSEvent& event) {
     Command command;
     command.kind = Command::Deliver;
     command.event = event;
@@ -24,8 +23,7 @@ Command startEvent(const QWSEvent& event)
 
 }  // namespace
 
-QApplication::QApplication(int& argc, char** argv, Type)
-{
+QApplication::QApplication(int& argc, char** argv, Type) {
     if (theApplication) {
         std::fprintf(stderr, "QApplication: only one application object may exist\n");
         std::abort();
@@ -37,19 +35,14 @@ QApplication::QApplication(int& argc, char** argv, Type)
     source = std::make_unique<EventSource>(programName);
 }
 
-QApplication::~QApplication()
-{
+QApplication::~QApplication() {
     source.reset();
     theApplication = nullptr;
 }
 
-QApplication* QApplication::instance()
-{
-    return theApplication;
-}
+QApplication* QApplication::instance() { return theApplication; }
 
-int QApplication::exec()
-{
+int QApplication::exec() {
     initMetaObject();
     if (!started) {
         started = true;
@@ -68,33 +61,27 @@ int QApplication::exec()
     exitRequested = false;
     while (!exitRequested) {
         source->poll(true);
-        if (source->queued())
-            dispatch(source->take());
+        if (source->queued()) dispatch(source->take());
     }
     return exitCode;
 }
 
-void QApplication::exit(int code)
-{
+void QApplication::exit(int code) {
     exitCode = code;
     exitRequested = true;
 }
 
-void QApplication::processEvents()
-{
+void QApplication::processEvents() {
     // A filter that calls this while an outer call is delivering would nest
     // one level per pending event; the outer call delivers them in order.
-    if (inProcessEvents)
-        return;
+    if (inProcessEvents) return;
     inProcessEvents = true;
     source->poll(false);
-    for (std::size_t n = source->queued(); n > 0 && !exitRequested; --n)
-        dispatch(source->take());
+    for (std::size_t n = source->queued(); n > 0 && !exitRequested; --n) dispatch(source->take());
     inProcessEvents = false;
 }
 
-void QApplication::dispatch(const QueuedCommand& entry)
-{
+void QApplication::dispatch(const QueuedCommand& entry) {
     const Command& command = entry.command;
     if (command.kind == Command::Deliver) {
         QWSEvent event = command.event;
@@ -105,25 +92,16 @@ void QApplication::dispatch(const QueuedCommand& entry)
     source->finish(entry);
 }
 
-QString QApplication::translate(const char*, const char* text, const char*) const
-{
+QString QApplication::translate(const char*, const char* text, const char*) const {
     return QString::fromLatin1(text);
 }
 
-bool QApplication::qwsEventFilter(QWSEvent*)
-{
-    return false;
-}
+bool QApplication::qwsEventFilter(QWSEvent*) { return false; }
 
-void QApplication::initMetaObject()
-{
-    staticMetaObject();
-}
+void QApplication::initMetaObject() { staticMetaObject(); }
 
-QMetaObject* QApplication::staticMetaObject()
-{
-    if (QMetaObject* existing = QObjectDictionary::find("QApplication"))
-        return existing;
+QMetaObject* QApplication::staticMetaObject() {
+    if (QMetaObject* existing = QObjectDictionary::find("QApplication")) return existing;
     QObject::staticMetaObject();
     return QMetaObject::create("QApplication", "QObject");
 }
@@ -131,23 +109,15 @@ QMetaObject* QApplication::staticMetaObject()
 static QMetaObjectCleanUp cleanUpQApplication("QApplication");
 
 ZApplication::ZApplication(int& argc, char** argv, QApplication::Type type)
-    : QApplication(argc, argv, type)
-{
+    : QApplication(argc, argv, type) {}
+
+void ZApplication::enableTouchSound(bool enable) { touchSound = enable; }
+
+void ZApplication::showMainWidget(QWidget* widget) {
+    if (widget) widget->raise();
 }
 
-void ZApplication::enableTouchSound(bool enable)
-{
-    touchSound = enable;
-}
-
-void ZApplication::showMainWidget(QWidget* widget)
-{
-    if (widget)
-        widget->raise();
-}
-
-bool ZApplication::qwsEventFilter(QWSEvent* event)
-{
+bool ZApplication::qwsEventFilter(QWSEvent* event) {
     if (event->type == QWSEvent::Mouse) {
         bool down = event->buttons != 0;
         if (down && !touchDown && touchSound) {
@@ -159,15 +129,10 @@ bool ZApplication::qwsEventFilter(QWSEvent* event)
     return QApplication::qwsEventFilter(event);
 }
 
-void ZApplication::initMetaObject()
-{
-    staticMetaObject();
-}
+void ZApplication::initMetaObject() { staticMetaObject(); }
 
-QMetaObject* ZApplication::staticMetaObject()
-{
-    if (QMetaObject* existing = QObjectDictionary::find("ZApplication"))
-        return existing;
+QMetaObject* ZApplication::staticMetaObject() {
+    if (QMetaObject* existing = QObjectDictionary::find("ZApplication")) return existing;
     QApplication::staticMetaObject();
     return QMetaObject::create("ZApplication", "QApplication");
 }

@@ -9,17 +9,18 @@
 // of our memory.
 #include "platform/eventsource.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,8 +38,7 @@ EventSource* openSource = nullptr;
 pid_t openSourceProcess = 0;
 struct sigaction previousInt, previousTerm;
 
-extern "C" void onQuitSignal(int)
-{
+extern "C" void onQuitSignal(int) {
     int saved = errno;
     char byte = 'q';
     // A full pipe already holds a quit request.
@@ -47,10 +47,8 @@ extern "C" void onQuitSignal(int)
     errno = saved;
 }
 
-bool fillAddress(sockaddr_un& address, const std::string& name)
-{
-    if (name.size() >= sizeof address.sun_path)
-        return false;
+bool fillAddress(sockaddr_un& address, const std::string& name) {
+    if (name.size() >= sizeof address.sun_path) return false;
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
@@ -59,8 +57,7 @@ bool fillAddress(sockaddr_un& address, const std::string& name)
 
 }  // namespace
 
-EventSource::EventSource(const std::string& programName) : program(programName)
-{
+EventSource::EventSource(const std::string& programName) : program(programName) {
     if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
@@ -82,10 +79,8 @@ EventSource::EventSource(const std::string& programName) : program(programName)
     }
 }
 
-EventSource::~EventSource()
-{
-    if (openSource == this)
-        openSource = nullptr;
+EventSource::~EventSource() {
+    if (openSource == this) openSource = nullptr;
     for (const QueuedCommand& entry : pending) {
         auto it = connections.find(entry.connection);
         if (it != connections.end()) {
@@ -93,8 +88,7 @@ EventSource::~EventSource()
             flush(it->second);
         }
     }
-    for (auto& item : connections)
-        close(item.second.fd);
+    for (auto& item : connections) close(item.second.fd);
     if (listener >= 0) {
         close(listener);
         removeSocket();
@@ -108,27 +102,21 @@ EventSource::~EventSource()
     }
 }
 
-void EventSource::removeSocket()
-{
+void EventSource::removeSocket() {
     // Only if nobody has replaced it meanwhile.
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && info.st_ino == socketInode)
-        unlink(path.c_str());
+    if (lstat(path.c_str(), &info) == 0 && info.st_ino == socketInode) unlink(path.c_str());
 }
 
-void EventSource::removeSocketAtExit()
-{
-    if (openSource && openSourceProcess == getpid())
-        openSource->removeSocket();
+void EventSource::removeSocketAtExit() {
+    if (openSource && openSourceProcess == getpid()) openSource->removeSocket();
 }
 
-void EventSource::report(const std::string& message) const
-{
+void EventSource::report(const std::string& message) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
 }
 
-void EventSource::openSocket()
-{
+void EventSource::openSocket() {
     std::string error;
     if (!eventSocketPath(path, error, true)) {
         report("no event socket: " + error);
@@ -152,9 +140,9 @@ void EventSource::openSocket()
             return;
         }
         int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        if (probe >= 0)
-            close(probe);
+        bool live = probe >= 0 &&
+                    connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (probe >= 0) close(probe);
         if (live) {
             report("no event socket: another program listens on " + path);
             path.clear();
@@ -164,14 +152,14 @@ void EventSource::openSocket()
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     unlink(temporary.c_str());
     bool ok = listener >= 0 &&
-              bind(listener, reinterpret_cast<sockaddr*>(&temporaryAddress), sizeof temporaryAddress) == 0 &&
+              bind(listener, reinterpret_cast<sockaddr*>(&temporaryAddress),
+                   sizeof temporaryAddress) == 0 &&
               chmod(temporary.c_str(), 0600) == 0 && listen(listener, 64) == 0 &&
               rename(temporary.c_str(), path.c_str()) == 0 && lstat(path.c_str(), &info) == 0;
     if (!ok) {
         report("no event socket at " + path + ": " + std::strerror(errno));
         unlink(temporary.c_str());
-        if (listener >= 0)
-            close(listener);
+        if (listener >= 0) close(listener);
         listener = -1;
         path.clear();
         return;
@@ -179,31 +167,26 @@ void EventSource::openSocket()
     socketInode = info.st_ino;
 }
 
-void EventSource::queue(const Command& command)
-{
+void EventSource::queue(const Command& command) {
     pending.push_back(QueuedCommand{-1, 0, command});
 }
 
-QueuedCommand EventSource::take()
-{
+QueuedCommand EventSource::take() {
     QueuedCommand entry = std::move(pending.front());
     pending.pop_front();
     return entry;
 }
 
-void EventSource::finish(const QueuedCommand& entry)
-{
+void EventSource::finish(const QueuedCommand& entry) {
     auto it = connections.find(entry.connection);
-    if (it == connections.end())
-        return;
+    if (it == connections.end()) return;
     it->second.owed--;
     answer(it->second, entry.sequence, replyFor(entry.command));
     flush(it->second);
     dropFinished();
 }
 
-void EventSource::answer(Connection& connection, unsigned long sequence, const std::string& reply)
-{
+void EventSource::answer(Connection& connection, unsigned long sequence, const std::string& reply) {
     if (sequence != connection.answeredLines) {
         connection.heldReplies[sequence] = reply;
         return;
@@ -218,8 +201,7 @@ void EventSource::answer(Connection& connection, unsigned long sequence, const s
     }
 }
 
-void EventSource::flush(Connection& connection)
-{
+void EventSource::flush(Connection& connection) {
     while (!connection.output.empty()) {
         ssize_t n = send(connection.fd, connection.output.data(), connection.output.size(),
                          MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -238,8 +220,7 @@ void EventSource::flush(Connection& connection)
     }
 }
 
-void EventSource::dropFinished()
-{
+void EventSource::dropFinished() {
     for (auto it = connections.begin(); it != connections.end();) {
         Connection& connection = it->second;
         if (connection.closed && connection.owed == 0 && connection.output.empty()) {
@@ -251,8 +232,7 @@ void EventSource::dropFinished()
     }
 }
 
-void EventSource::poll(bool wait)
-{
+void EventSource::poll(bool wait) {
     std::vector<pollfd> fds;
     std::vector<int> ids;  // connection id of each entry of fds, -1 for the others
     bool room = pending.size() < MAX_QUEUED;
@@ -267,10 +247,8 @@ void EventSource::poll(bool wait)
     for (auto& item : connections) {
         Connection& connection = item.second;
         short events = 0;
-        if (!connection.closed && room && connection.output.size() < MAX_OUTPUT)
-            events |= POLLIN;
-        if (!connection.output.empty())
-            events |= POLLOUT;
+        if (!connection.closed && room && connection.output.size() < MAX_OUTPUT) events |= POLLIN;
+        if (!connection.output.empty()) events |= POLLOUT;
         if (events) {
             fds.push_back({connection.fd, events, 0});
             ids.push_back(item.first);
@@ -281,12 +259,10 @@ void EventSource::poll(bool wait)
     do {
         ready = ::poll(fds.data(), fds.size(), timeout);
     } while (ready < 0 && errno == EINTR && timeout == 0);
-    if (ready <= 0)
-        return;  // a signal interrupted the wait: its byte is read next time
+    if (ready <= 0) return;  // a signal interrupted the wait: its byte is read next time
 
     for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (!fds[i].revents)
-            continue;
+        if (!fds[i].revents) continue;
         if (fds[i].fd == signalPipe[0]) {
             char bytes[64];
             while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
@@ -298,25 +274,20 @@ void EventSource::poll(bool wait)
             accept();
         } else {
             auto it = connections.find(ids[i]);
-            if (it == connections.end())
-                continue;
+            if (it == connections.end()) continue;
             Connection& connection = it->second;
-            if (fds[i].revents & POLLOUT)
-                flush(connection);
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
-                read(it->first, connection);
+            if (fds[i].revents & POLLOUT) flush(connection);
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) read(it->first, connection);
         }
     }
     dropFinished();
 }
 
-void EventSource::accept()
-{
+void EventSource::accept() {
     for (;;) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
         Connection connection;
@@ -325,15 +296,13 @@ void EventSource::accept()
     }
 }
 
-void EventSource::read(int id, Connection& connection)
-{
+void EventSource::read(int id, Connection& connection) {
     char buffer[READ_CHUNK];
     ssize_t n;
     do {
         n = ::read(connection.fd, buffer, sizeof buffer);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
         // End of input: a last line without its line end still counts.
         if (!connection.input.empty() && !connection.discarding)
@@ -357,18 +326,15 @@ void EventSource::read(int id, Connection& connection)
         } else {
             connection.input.append(part);
         }
-        if (end == std::string_view::npos)
-            break;
-        if (!connection.discarding)
-            queueCommand(id, connection, parseCommand(connection.input));
+        if (end == std::string_view::npos) break;
+        if (!connection.discarding) queueCommand(id, connection, parseCommand(connection.input));
         connection.input.clear();
         connection.discarding = false;
         data.remove_prefix(end + 1);
     }
 }
 
-void EventSource::queueCommand(int id, Connection& connection, const Command& command)
-{
+void EventSource::queueCommand(int id, Connection& connection, const Command& command) {
     pending.push_back(QueuedCommand{id, connection.queuedLines++, command});
     connection.owed++;
 }

@@ -8,11 +8,11 @@
 #ifndef PLATFORM_EVENTSOURCE_H
 #define PLATFORM_EVENTSOURCE_H
 
-#include "platform/protocol.h"
-
 #include <deque>
 #include <map>
 #include <string>
+
+#include "platform/protocol.h"
 
 // A queued command, the connection it came from (-1: the platform's own) and
 // its place among that connection's lines.
@@ -49,11 +49,11 @@ public:
 private:
     struct Connection {
         int fd;
-        std::string input;   // bytes after the last complete line
-        std::string output;  // replies not yet written
-        bool discarding = false;  // inside a line that was too long
-        bool closed = false;      // no more input: end of file or error
-        int owed = 0;             // queued lines still to be answered
+        std::string input;                // bytes after the last complete line
+        std::string output;               // replies not yet written
+        bool discarding = false;          // inside a line that was too long
+        bool closed = false;              // no more input: end of file or error
+        int owed = 0;                     // queued lines still to be answered
         unsigned long queuedLines = 0;    // sequence number of the next line
         unsigned long answeredLines = 0;  // sequence number of the next reply
         // Replies of lines handled before an earlier line of the connection
@@ -75,7 +75,7 @@ private:
     void report(const std::string& message) const;
 
     std::string program;
-    std::string path;      // socket path, empty without a socket
+    std::string path;  // socket path, empty without a socket
     int listener = -1;
     unsigned long long socketInode = 0;
     int nextId = 0;

@@ -197,7 +197,7 @@ private:
 
     std::string programName;
     std::unique_ptr<EventSource> source;
-    bool started = false;        // exec() has run before
+    bool started = false;  // exec() has run before
     bool exitRequested = false;
     int exitCode = 0;
     bool inProcessEvents = false;

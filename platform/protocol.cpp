@@ -2,12 +2,13 @@
 // See platform/protocol.h for the line format.
 #include "platform/protocol.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 const char* const REPLY_OK = "ok\n";
@@ -15,46 +16,36 @@ const char* const REPLY_QUIT = "error: application has quit\n";
 
 namespace {
 
-std::vector<std::string_view> splitWords(std::string_view line)
-{
+std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
         std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
 }
 
 // A word as it may be shown in a reply: printable, and short.
-std::string quoted(std::string_view word)
-{
+std::string quoted(std::string_view word) {
     std::string shown = "'";
-    for (char c : word.substr(0, 32))
-        shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-    if (word.size() > 32)
-        shown += "...";
+    for (char c : word.substr(0, 32)) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (word.size() > 32) shown += "...";
     return shown + "'";
 }
 
 // Decimal, or hexadecimal after "0x", with an optional leading minus sign.
-bool parseNumber(std::string_view word, long long low, long long high, long long& value)
-{
+bool parseNumber(std::string_view word, long long low, long long high, long long& value) {
     bool negative = !word.empty() && word[0] == '-';
-    if (negative)
-        word.remove_prefix(1);
+    if (negative) word.remove_prefix(1);
     int base = 10;
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
         base = 16;
         word.remove_prefix(2);
     }
-    if (word.empty() || word.size() > 12)
-        return false;
+    if (word.empty() || word.size() > 12) return false;
     long long magnitude = 0;
     for (char c : word) {
         int digit;
@@ -72,15 +63,13 @@ bool parseNumber(std::string_view word, long long low, long long high, long long
     return value >= low && value <= high;
 }
 
-Command invalid(std::string message)
-{
+Command invalid(std::string message) {
     Command command;
     command.error = std::move(message);
     return command;
 }
 
-Command deliver(const QWSEvent& event)
-{
+Command deliver(const QWSEvent& event) {
     Command command;
     command.kind = Command::Deliver;
     command.event = event;
@@ -88,25 +77,19 @@ Command deliver(const QWSEvent& event)
 }
 
 // Accepts `word` when it is `yes` or `no`; `value` tells which.
-bool parseChoice(std::string_view word, const char* yes, const char* no, bool& value)
-{
-    if (word != yes && word != no)
-        return false;
+bool parseChoice(std::string_view word, const char* yes, const char* no, bool& value) {
+    if (word != yes && word != no) return false;
     value = word == yes;
     return true;
 }
 
 }  // namespace
 
-Command parseCommand(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (line.size() > MAX_LINE)
-        return invalid("line too long");
+Command parseCommand(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > MAX_LINE) return invalid("line too long");
     std::vector<std::string_view> words = splitWords(line);
-    if (words.empty())
-        return invalid("empty line");
+    if (words.empty()) return invalid("empty line");
 
     std::string_view name = words[0];
     std::size_t arguments = words.size() - 1;
@@ -114,10 +97,10 @@ Command parseCommand(std::string_view line)
     long long number;
 
     if (name == "mouse") {
-        if (arguments != 3)
-            return invalid("usage: mouse X Y BUTTONS");
+        if (arguments != 3) return invalid("usage: mouse X Y BUTTONS");
         long long x, y, buttons;
-        if (!parseNumber(words[1], INT_MIN, INT_MAX, x) || !parseNumber(words[2], INT_MIN, INT_MAX, y))
+        if (!parseNumber(words[1], INT_MIN, INT_MAX, x) ||
+            !parseNumber(words[2], INT_MIN, INT_MAX, y))
             return invalid("mouse: position is not a pair of integers: " + quoted(words[1]) + " " +
                            quoted(words[2]));
         if (!parseNumber(words[3], 0, INT_MAX, buttons))
@@ -129,8 +112,7 @@ Command parseCommand(std::string_view line)
         return deliver(event);
     }
     if (name == "key") {
-        if (arguments != 2)
-            return invalid("usage: key CODE press|release");
+        if (arguments != 2) return invalid("usage: key CODE press|release");
         if (!parseNumber(words[1], 0, 0xFFFF, number))
             return invalid("key: CODE is not a key code 0..0xFFFF: " + quoted(words[1]));
         if (!parseChoice(words[2], "press", "release", event.isPress))
@@ -153,8 +135,7 @@ Command parseCommand(std::string_view line)
         return deliver(event);
     }
     if (name == "property") {
-        if (arguments != 1)
-            return invalid("usage: property N");
+        if (arguments != 1) return invalid("usage: property N");
         if (!parseNumber(words[1], INT_MIN, INT_MAX, number))
             return invalid("property: N is not an integer: " + quoted(words[1]));
         event.type = QWSEvent::PropertyNotify;
@@ -162,8 +143,7 @@ Command parseCommand(std::string_view line)
         return deliver(event);
     }
     if (name == "quit") {
-        if (arguments != 0)
-            return invalid("usage: quit");
+        if (arguments != 0) return invalid("usage: quit");
         Command command;
         command.kind = Command::Quit;
         return command;
@@ -172,15 +152,12 @@ Command parseCommand(std::string_view line)
                    " (expected mouse, key, flip, focus, property or quit)");
 }
 
-std::string replyFor(const Command& command)
-{
-    if (command.kind == Command::Invalid)
-        return "error: " + command.error + "\n";
+std::string replyFor(const Command& command) {
+    if (command.kind == Command::Invalid) return "error: " + command.error + "\n";
     return REPLY_OK;
 }
 
-bool eventSocketPath(std::string& path, std::string& error, bool create)
-{
+bool eventSocketPath(std::string& path, std::string& error, bool create) {
     const char* explicitPath = std::getenv("BRELKO_EVENTS");
     if (explicitPath && *explicitPath) {
         path = explicitPath;

@@ -17,10 +17,10 @@
 #ifndef PLATFORM_PROTOCOL_H
 #define PLATFORM_PROTOCOL_H
 
-#include "platform/platform.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 // What one line asks for.
 struct Command {

@@ -9,30 +9,19 @@ QWidget* frontWindow = nullptr;
 
 }  // namespace
 
-QWidget::QWidget(QWidget* parent, const char*, unsigned int) : parent(parent)
-{
-}
+QWidget::QWidget(QWidget* parent, const char*, unsigned int) : parent(parent) {}
 
-QWidget::~QWidget()
-{
-    unstack();
-}
+QWidget::~QWidget() { unstack(); }
 
-QWidget* QWidget::topLevel()
-{
+QWidget* QWidget::topLevel() {
     QWidget* widget = this;
-    while (widget->parent)
-        widget = widget->parent;
+    while (widget->parent) widget = widget->parent;
     return widget;
 }
 
-const QWidget* QWidget::topLevel() const
-{
-    return const_cast<QWidget*>(this)->topLevel();
-}
+const QWidget* QWidget::topLevel() const { return const_cast<QWidget*>(this)->topLevel(); }
 
-void QWidget::unstack()
-{
+void QWidget::unstack() {
     for (QWidget** link = &frontWindow; *link; link = &(*link)->below) {
         if (*link == this) {
             *link = below;
@@ -42,14 +31,12 @@ void QWidget::unstack()
     }
 }
 
-void QWidget::showFullScreen()
-{
+void QWidget::showFullScreen() {
     fullScreen = true;
     raise();
 }
 
-void QWidget::raise()
-{
+void QWidget::raise() {
     visible = true;
     QWidget* window = topLevel();
     window->visible = true;
@@ -58,12 +45,7 @@ void QWidget::raise()
     frontWindow = window;
 }
 
-bool QWidget::isFrontmost() const
-{
-    return visible && topLevel() == frontWindow;
-}
+bool QWidget::isFrontmost() const { return visible && topLevel() == frontWindow; }
 
 ZMainWidget::ZMainWidget(QWidget* parent, const char* name, unsigned int flags)
-    : QWidget(parent, name, flags)
-{
-}
+    : QWidget(parent, name, flags) {}

@@ -1,11 +1,10 @@
 // Reads the XMMS2 client configuration file "cli.conf"; see clientconfig.h.
 #include "player/clientconfig.h"
 
-#include <xmmsclient/xmmsclient.h>
-
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <xmmsclient/xmmsclient.h>
 
 #include <limits>
 
@@ -28,8 +27,7 @@ gchar* read_text(FILE* file, size_t limit) {
     while (text->len < limit) {
         size_t want = MIN(sizeof chunk, limit - text->len);
         size_t got = fread(chunk, 1, want, file);
-        if (got == 0)
-            break;
+        if (got == 0) break;
         g_string_append_len(text, chunk, got);
     }
     return g_string_free(text, FALSE);
@@ -42,9 +40,10 @@ void create_default_file(const char* confdir, const char* path) {
     g_free(dir);
     FILE* file = fopen(path, "w+");
     if (!file) {
-        printf("Could not create configfile: %s\n"
-               "Make sure you have write permissions to that location.",
-               path);
+        printf(
+            "Could not create configfile: %s\n"
+            "Make sure you have write permissions to that location.",
+            path);
         return;
     }
     fwrite(defaultconfig, 1, strlen(defaultconfig), file);
@@ -53,10 +52,8 @@ void create_default_file(const char* confdir, const char* path) {
 
 // The file's text, or null (after saying why) when it cannot be had.
 gchar* load_file(const char* confdir, const char* path) {
-    if (!g_file_test(path, G_FILE_TEST_EXISTS))
-        create_default_file(confdir, path);
-    if (!g_file_test(path, G_FILE_TEST_EXISTS))
-        return nullptr;
+    if (!g_file_test(path, G_FILE_TEST_EXISTS)) create_default_file(confdir, path);
+    if (!g_file_test(path, G_FILE_TEST_EXISTS)) return nullptr;
     FILE* file = fopen(path, "r");
     if (!file) {
         printf("Could not open configfile %s", path);
@@ -79,8 +76,7 @@ gchar* load_file(const char* confdir, const char* path) {
 GHashTable* read_config() {
     char confdir[4096];
     // No configuration directory: nothing on disk to read or create.
-    if (!xmmsc_userconfdir_get(confdir, sizeof confdir))
-        return parse_config(defaultconfig);
+    if (!xmmsc_userconfdir_get(confdir, sizeof confdir)) return parse_config(defaultconfig);
     gchar* path = g_build_path("/", confdir, "clients", "cli.conf", NULL);
     printf("config=%s\n", path);
     gchar* text = load_file(confdir, path);
@@ -106,8 +102,7 @@ GHashTable* parse_config(const char* text) {
 }
 
 void free_config() {
-    if (config)
-        g_hash_table_destroy(config);
+    if (config) g_hash_table_destroy(config);
     config = nullptr;
     statusformat = nullptr;
     listformat = nullptr;

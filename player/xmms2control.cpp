@@ -5,16 +5,15 @@
 // the refresh thread's queries never interleave on the one connection.
 #include "player/xmms2control.h"
 
-#include "player/clientconfig.h"
-
-#include <xmmsclient/xmmsclient.h>
-
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <xmmsclient/xmmsclient.h>
 
 #include <algorithm>
+
+#include "player/clientconfig.h"
 
 namespace {
 
@@ -38,9 +37,7 @@ void copyText(char (&field)[N], const char* text, size_t limit) {
     field[limit] = '\0';
 }
 
-char* lookup(const char* key) {
-    return static_cast<char*>(g_hash_table_lookup(config, key));
-}
+char* lookup(const char* key) { return static_cast<char*>(g_hash_table_lookup(config, key)); }
 
 // The channels of a volume answer and the loudest of their levels.
 struct VolumeAnswer {
@@ -48,9 +45,9 @@ struct VolumeAnswer {
     uint32_t loudest = 0;
 };
 
-void collectChannel(const void* key, xmmsc_result_value_type_t type, const void* value, void* answer) {
-    if (type != XMMSC_RESULT_VALUE_TYPE_UINT32)
-        return;
+void collectChannel(const void* key, xmmsc_result_value_type_t type, const void* value,
+                    void* answer) {
+    if (type != XMMSC_RESULT_VALUE_TYPE_UINT32) return;
     VolumeAnswer& a = *static_cast<VolumeAnswer*>(answer);
     a.channels.push_back(static_cast<const char*>(key));
     a.loudest = std::max(a.loudest, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)));
@@ -90,8 +87,7 @@ Xmms2Control::Xmms2Control() {
         exit(1);
     }
     path = getenv("XMMS_PATH");
-    if (!path)
-        path = lookup("ipcpath");
+    if (!path) path = lookup("ipcpath");
     printf("path =\n");
     if (!xmmsc_connect(connection, path)) {
         const char* reason = xmmsc_get_last_error(connection);
@@ -150,7 +146,8 @@ int Xmms2Control::toggleplay() {
 
 void Xmms2Control::startOrTickle() {
     bool playing = fetchStatus() == 1;
-    xmmsc_result_unref(playing ? xmmsc_playback_tickle(connection) : xmmsc_playback_start(connection));
+    xmmsc_result_unref(playing ? xmmsc_playback_tickle(connection)
+                               : xmmsc_playback_start(connection));
 }
 
 void Xmms2Control::jumpRel(int n) {
@@ -161,21 +158,16 @@ void Xmms2Control::jumpRel(int n) {
     xmmsc_result_unref(tickle);
 }
 
-void Xmms2Control::next() {
-    jumpRel(1);
-}
+void Xmms2Control::next() { jumpRel(1); }
 
-void Xmms2Control::prev() {
-    jumpRel(-1);
-}
+void Xmms2Control::prev() { jumpRel(-1); }
 
 unsigned short Xmms2Control::readVolume(bool report) {
     xmmsc_result_t* result = xmmsc_playback_volume_get(connection);
     xmmsc_result_wait(result);
     uint32_t level = 0;
     if (xmmsc_result_iserror(result)) {
-        if (report)
-            printf("Failed to get volume: %s", xmmsc_result_get_error(result));
+        if (report) printf("Failed to get volume: %s", xmmsc_result_get_error(result));
     } else if (xmmsc_result_get_dict_entry_uint(result, "out", &level)) {
         volumeChannels = {"out"};
         channelsLearned = true;
@@ -221,8 +213,7 @@ void Xmms2Control::volume(unsigned short v) {
     Lock hold(exchange);
     currentVolume = std::min(v, maxVolume);
     // This form can afford to wait: learn the channels first if no read has.
-    if (!channelsLearned)
-        readVolume(false);
+    if (!channelsLearned) readVolume(false);
     sendVolume(currentVolume, true);
 }
 
@@ -234,8 +225,7 @@ void Xmms2Control::volumeNoWait(unsigned short v) {
 
 unsigned short Xmms2Control::volumeRelNoWait(short delta) {
     Lock hold(exchange);
-    if (currentVolume > 100)
-        currentVolume = readVolume(true);
+    if (currentVolume > 100) currentVolume = readVolume(true);
     currentVolume = static_cast<unsigned short>(currentVolume + delta);
     // With steps as small as the keys' ±5, a sum above 190 can only come from
     // going below zero.
@@ -255,7 +245,8 @@ void Xmms2Control::seek(long ms) {
 unsigned int Xmms2Control::currentId() {
     Lock hold(exchange);
     uint32_t id = 0;
-    waitForUint(xmmsc_playback_current_id(connection), "Failed to get current id", "xmmsc_playback_current_id", &id);
+    waitForUint(xmmsc_playback_current_id(connection), "Failed to get current id",
+                "xmmsc_playback_current_id", &id);
     return id;
 }
 
@@ -293,8 +284,7 @@ void Xmms2Control::fetchSongInfo(unsigned int id, SongInfo* info) {
 
     auto thousandths = [result](const char* key) {
         int32_t value = 0;
-        if (!xmmsc_result_get_dict_entry_int(result, key, &value))
-            value = 0;
+        if (!xmmsc_result_get_dict_entry_int(result, key, &value)) value = 0;
         return static_cast<unsigned short>(value / 1000);
     };
     info->bitrate = thousandths("bitrate");
@@ -329,19 +319,18 @@ int Xmms2Control::playbackStatus() {
 
 int Xmms2Control::fetchStatus() {
     uint32_t daemonStatus;
-    if (!waitForUint(xmmsc_playback_status(connection), "Failed to get playback status", "xmmsc_playback_status",
-                     &daemonStatus))
+    if (!waitForUint(xmmsc_playback_status(connection), "Failed to get playback status",
+                     "xmmsc_playback_status", &daemonStatus))
         return 0;
-    if (daemonStatus == daemonPlaying)
-        return 1;
+    if (daemonStatus == daemonPlaying) return 1;
     return daemonStatus == daemonPaused ? 0 : -1;
 }
 
 unsigned int Xmms2Control::playTime() {
     Lock hold(exchange);
     uint32_t ms = 0;
-    waitForUint(xmmsc_playback_playtime(connection), "Failed to get playback play time", "xmmsc_playback_playtime",
-                &ms);
+    waitForUint(xmmsc_playback_playtime(connection), "Failed to get playback play time",
+                "xmmsc_playback_playtime", &ms);
     return ms / 1000;
 }
 
@@ -353,22 +342,19 @@ void Xmms2Control::refreshPlaylist(std::vector<SongInfo>& list) {
     xmmsc_result_wait(active);
     printf("3\n");
     const char* name = nullptr;
-    if (xmmsc_result_iserror(active) || !xmmsc_result_get_string(active, &name))
-        name = nullptr;
+    if (xmmsc_result_iserror(active) || !xmmsc_result_get_string(active, &name)) name = nullptr;
 
     printf("4\n");
     xmmsc_result_t* entries = xmmsc_playlist_list_entries(connection, name);
     printf("5\n");
     xmmsc_result_wait(entries);
     printf("6\n");
-    if (xmmsc_result_iserror(entries))
-        printf("%s", xmmsc_result_get_error(entries));
+    if (xmmsc_result_iserror(entries)) printf("%s", xmmsc_result_get_error(entries));
 
     list.clear();
     for (;; xmmsc_result_list_next(entries)) {
         printf("7\n");
-        if (!xmmsc_result_list_valid(entries))
-            break;
+        if (!xmmsc_result_list_valid(entries)) break;
         printf("8\n");
         uint32_t id;
         if (!xmmsc_result_get_uint(entries, &id)) {
@@ -388,8 +374,7 @@ void Xmms2Control::plAddDir(char* path) {
     Lock hold(exchange);
     // Only strings naming nothing on disk (URLs) and existing directories
     // are for the recursive add; any other existing path is left alone.
-    if (g_file_test(path, G_FILE_TEST_EXISTS) && !g_file_test(path, G_FILE_TEST_IS_DIR))
-        return;
+    if (g_file_test(path, G_FILE_TEST_EXISTS) && !g_file_test(path, G_FILE_TEST_IS_DIR)) return;
     char* url = format_url(path, G_FILE_TEST_IS_DIR);
     if (!url) {
         printf("Ignoring invalid path '%s'", path);
@@ -408,15 +393,13 @@ void Xmms2Control::plClear() {
     Lock hold(exchange);
     xmmsc_result_t* result = xmmsc_playlist_clear(connection, nullptr);
     xmmsc_result_wait(result);
-    if (xmmsc_result_iserror(result))
-        printf("%s", xmmsc_result_get_error(result));
+    if (xmmsc_result_iserror(result)) printf("%s", xmmsc_result_get_error(result));
     xmmsc_result_unref(result);
 }
 
 char* format_url(char* path, GFileTest test) {
     const char* colon = strchr(path, ':');
-    if (colon && colon[1] == '/' && colon[2] == '/')
-        return g_strdup_printf("%s", path);
+    if (colon && colon[1] == '/' && colon[2] == '/') return g_strdup_printf("%s", path);
     char resolved[4096];
     if (realpath(path, resolved) && g_file_test(resolved, test))
         return g_strdup_printf("file://%s", resolved);

@@ -61,7 +61,7 @@ public:
     // Queries of the refresh thread.
     unsigned int currentId();
     void songInfo(unsigned int id, SongInfo* info);
-    int playbackStatus();  // 1 playing, 0 paused or unknown, -1 stopped
+    int playbackStatus();     // 1 playing, 0 paused or unknown, -1 stopped
     unsigned int playTime();  // whole seconds
 
     // Playlist operations on the active playlist.

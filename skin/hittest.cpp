@@ -24,9 +24,7 @@ constexpr Rect shuffleRepeat{shuffleRepeatLeft, shuffleRepeatTop, repeatLeft + r
                              shuffleRepeatTop + shuffleRepeatImgButtonHeight};
 constexpr Rect seekBar{prBarLeft, prBarTop, prBarLeft + prBarWidth, prBarTop + prBarHeigth};
 
-int buttonAt(unsigned int x) {
-    return static_cast<int>((x - controlLeft) / controlBtnSpace);
-}
+int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
 }  // namespace
 
@@ -67,9 +65,7 @@ bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
     return true;
 }
 
-void SkinManager::verifyProgressMoved(unsigned int x) {
-    calcPrX(static_cast<int>(x));
-}
+void SkinManager::verifyProgressMoved(unsigned int x) { calcPrX(static_cast<int>(x)); }
 
 void SkinManager::verifyProgressReleased(Xmms2Control* player, unsigned int x) {
     calcPrX(static_cast<int>(x));
@@ -131,11 +127,21 @@ void SkinManager::verifyControlReleased(Xmms2Control* player, unsigned int x, un
     if (verifyControlMoved(x, y)) {
         if (controlBtnPressed) {
             switch (controlBtnIndex) {
-            case 0: player->prev(); break;
-            case 1: player->play(); break;
-            case 2: player->toggleplay(); break;
-            case 3: player->stop(); break;
-            case 4: player->next(); break;
+                case 0:
+                    player->prev();
+                    break;
+                case 1:
+                    player->play();
+                    break;
+                case 2:
+                    player->toggleplay();
+                    break;
+                case 3:
+                    player->stop();
+                    break;
+                case 4:
+                    player->next();
+                    break;
             }
         } else if (shufflePressed) {
             shuffle = !shuffle;

@@ -72,11 +72,16 @@ int SkinManager::load(const char* name, Graphics* g) {
         PngImage* image;
         const std::string& file;
     } sheets[] = {
-        {&mainImage, sheetfile::main},           {&plEditImage, sheetfile::plEdit},
-        {&textImage, sheetfile::text},           {&numImage, sheetfile::num},
-        {&playPauseImage, sheetfile::playPause}, {&monoStereoImage, sheetfile::monoStereo},
-        {&cButtonsImage, sheetfile::cButtons},   {&posBarImage, sheetfile::posBar},
-        {&shuffleRepImage, sheetfile::shuffleRep}, {&titleBarImage, sheetfile::titleBar},
+        {&mainImage, sheetfile::main},
+        {&plEditImage, sheetfile::plEdit},
+        {&textImage, sheetfile::text},
+        {&numImage, sheetfile::num},
+        {&playPauseImage, sheetfile::playPause},
+        {&monoStereoImage, sheetfile::monoStereo},
+        {&cButtonsImage, sheetfile::cButtons},
+        {&posBarImage, sheetfile::posBar},
+        {&shuffleRepImage, sheetfile::shuffleRep},
+        {&titleBarImage, sheetfile::titleBar},
         {&volumeImage, sheetfile::volume},
     };
     for (const auto& sheet : sheets) {
@@ -199,8 +204,8 @@ void SkinManager::drawVolume() {
     // Skins without the thumb row show the bar alone.
     if (volumeImage.getHeight() >= static_cast<unsigned int>(volImageGuideY + volHeigth)) {
         graphics->drawImage(&volumeImage, volumePressed ? volGuideWidth : 0, volImageGuideY,
-                            volGuideWidth, volHeigth,
-                            position + volGuideBaseX - volGuideWidth / 2, volTopY);
+                            volGuideWidth, volHeigth, position + volGuideBaseX - volGuideWidth / 2,
+                            volTopY);
     }
 }
 
@@ -209,8 +214,8 @@ void SkinManager::drawControl() {
     const int held = controlBtnIndex;
     if (controlBtnPressed && held >= 0) {
         graphics->drawImage(&cButtonsImage, controlBtnSpace * held, controlHeigth,
-                            controlBtnSpace - 1, controlHeigth, controlLeft + controlBtnSpace * held,
-                            controlTop);
+                            controlBtnSpace - 1, controlHeigth,
+                            controlLeft + controlBtnSpace * held, controlTop);
     }
     // Sprite rows in SHUFREP: off, off held, on, on held.
     auto row = [](bool on, bool pressed) {

@@ -95,8 +95,8 @@ public:
     std::atomic<unsigned int> frequency{44};  // kHz
     std::atomic<unsigned int> bitrate{64};    // kbit/s
     std::atomic<bool> stereo{true};
-    char* title = nullptr;  // upper case, malloc'ed; guarded by titleLock
-    int titleScroll = -5;   // refresh thread only
+    char* title = nullptr;       // upper case, malloc'ed; guarded by titleLock
+    int titleScroll = -5;        // refresh thread only
     std::atomic<int> status{0};  // 1 playing, 0 paused, -1 stopped
     std::atomic<bool> shuffle{false};
     std::atomic<bool> repeat{false};

@@ -1,28 +1,27 @@
 // bench_app: the platform's event path (one event sent over the event socket,
 // delivered through the filter and answered, as phonectl and the tests use
 // it), and the refresh thread's 100 ms delay while signals keep interrupting it.
-#include "app/refreshthread.h"
-#include "platform/platform.h"
-
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
+
+#include "app/refreshthread.h"
+#include "platform/platform.h"
 
 namespace {
 
 class Counting : public ZApplication {
 public:
     Counting(int& argc, char** argv) : ZApplication(argc, argv, QApplication::GuiClient) {}
-    bool qwsEventFilter(QWSEvent* event) override
-    {
+    bool qwsEventFilter(QWSEvent* event) override {
         delivered++;
         return ZApplication::qwsEventFilter(event);
     }
@@ -30,17 +29,14 @@ public:
 };
 
 // Sends `line` and waits for its reply; false when none came.
-bool roundTrip(int fd, const std::string& line)
-{
-    if (write(fd, line.data(), line.size()) != ssize_t(line.size()))
-        return false;
+bool roundTrip(int fd, const std::string& line) {
+    if (write(fd, line.data(), line.size()) != ssize_t(line.size())) return false;
     char reply[64];
     pollfd wait = {fd, POLLIN, 0};
     return poll(&wait, 1, 10000) == 1 && read(fd, reply, sizeof reply) > 0;
 }
 
-void BM_EventRoundTrip(benchmark::State& state)
-{
+void BM_EventRoundTrip(benchmark::State& state) {
     char dir[] = "/tmp/bench-app-XXXXXX";
     if (!mkdtemp(dir)) {
         state.SkipWithError("no temporary directory");
@@ -75,13 +71,10 @@ void BM_EventRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_EventRoundTrip)->UseRealTime();
 
-extern "C" void ignoreSignal(int)
-{
-}
+extern "C" void ignoreSignal(int) {}
 
 // Real time per delay(100) stays 100 ms although a signal arrives every 5 ms.
-void BM_DelayUnderSignals(benchmark::State& state)
-{
+void BM_DelayUnderSignals(benchmark::State& state) {
     struct sigaction action = {};
     action.sa_handler = ignoreSignal;  // no SA_RESTART: nanosleep returns EINTR
     sigaction(SIGUSR1, &action, nullptr);
@@ -95,8 +88,7 @@ void BM_DelayUnderSignals(benchmark::State& state)
             usleep(5000);
         }
     });
-    for (auto _ : state)
-        RefreshThread::delay(100);
+    for (auto _ : state) RefreshThread::delay(100);
     done = true;
     interrupter.join();
     state.counters["signals"] = static_cast<double>(sent);

@@ -7,9 +7,10 @@
 // It wraps malloc, calloc and realloc (operator new goes through malloc).
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -21,23 +22,17 @@ __attribute__((tls_model("initial-exec"))) thread_local unsigned long allocation
 pthread_key_t reporter;
 pthread_once_t once = PTHREAD_ONCE_INIT;
 
-void report(void*)
-{
+void report(void*) {
     char line[96];
     int n = std::snprintf(line, sizeof line, "malloc_count: thread %lu made %lu allocations\n",
                           static_cast<unsigned long>(pthread_self()), allocations);
-    if (n > 0 && write(2, line, static_cast<std::size_t>(n)) < 0)
-        return;
+    if (n > 0 && write(2, line, static_cast<std::size_t>(n)) < 0) return;
 }
 
-void makeKey()
-{
-    pthread_key_create(&reporter, report);
-}
+void makeKey() { pthread_key_create(&reporter, report); }
 
 // Registers the thread for its report on its first allocation.
-void count()
-{
+void count() {
     if (allocations++ == 0) {
         pthread_once(&once, makeKey);
         pthread_setspecific(reporter, &allocations);
@@ -46,8 +41,7 @@ void count()
 
 }  // namespace
 
-extern "C" void* malloc(std::size_t size)
-{
+extern "C" void* malloc(std::size_t size) {
     static Malloc real = reinterpret_cast<Malloc>(dlsym(RTLD_NEXT, "malloc"));
     count();
     return real(size);
@@ -55,8 +49,7 @@ extern "C" void* malloc(std::size_t size)
 
 // dlsym may itself call calloc before the real one is known: serve that
 // from a small static pool.
-extern "C" void* calloc(std::size_t count_, std::size_t size)
-{
+extern "C" void* calloc(std::size_t count_, std::size_t size) {
     static Calloc real = nullptr;
     static bool looking = false;
     if (!real) {
@@ -71,8 +64,7 @@ extern "C" void* calloc(std::size_t count_, std::size_t size)
     return real(count_, size);
 }
 
-extern "C" void* realloc(void* pointer, std::size_t size)
-{
+extern "C" void* realloc(void* pointer, std::size_t size) {
     static Realloc real = reinterpret_cast<Realloc>(dlsym(RTLD_NEXT, "realloc"));
     count();
     return real(pointer, size);

@@ -19,8 +19,7 @@ namespace {
 
 // A full-screen sheet with varied pixels, decoded once.
 struct Sheet {
-    Sheet()
-    {
+    Sheet() {
         PngPicture picture;
         picture.width = Canvas::WIDTH;
         picture.height = Canvas::HEIGHT;
@@ -31,21 +30,19 @@ struct Sheet {
                                        static_cast<unsigned char>(x ^ y)});
             picture.rows.push_back(row);
         }
-        if (!writePng(dir.file("sheet.png"), picture) || image.init(dir.file("sheet.png").c_str()) != 0 ||
-            !image.getImage())
+        if (!writePng(dir.file("sheet.png"), picture) ||
+            image.init(dir.file("sheet.png").c_str()) != 0 || !image.getImage())
             abort();
     }
     TempDir dir;
     PngImage image;
 };
 
-void setFrameCounters(benchmark::State& state)
-{
+void setFrameCounters(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(Canvas::BUFFER_SIZE));
 }
 
-void BM_RegionBlitFullScreen(benchmark::State& state)
-{
+void BM_RegionBlitFullScreen(benchmark::State& state) {
     static Sheet sheet;
     FramebufferFile fb;
     auto canvas = std::make_unique<Canvas>();
@@ -58,8 +55,7 @@ void BM_RegionBlitFullScreen(benchmark::State& state)
 }
 BENCHMARK(BM_RegionBlitFullScreen);
 
-void BM_MemcpyFrame(benchmark::State& state)
-{
+void BM_MemcpyFrame(benchmark::State& state) {
     std::vector<unsigned char> from(Canvas::BUFFER_SIZE, 0x5A), to(Canvas::BUFFER_SIZE);
     for (auto _ : state) {
         memcpy(to.data(), from.data(), Canvas::BUFFER_SIZE);
@@ -70,8 +66,7 @@ void BM_MemcpyFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyFrame);
 
-void BM_SetPixelFullFrame(benchmark::State& state)
-{
+void BM_SetPixelFullFrame(benchmark::State& state) {
     FramebufferFile fb;
     auto canvas = std::make_unique<Canvas>();
     unsigned char shade = 0;
@@ -79,7 +74,8 @@ void BM_SetPixelFullFrame(benchmark::State& state)
         ++shade;
         for (unsigned short y = 0; y < Canvas::HEIGHT; ++y)
             for (unsigned short x = 0; x < Canvas::WIDTH; ++x)
-                canvas->setPixel(x, y, shade, static_cast<unsigned char>(x), static_cast<unsigned char>(y));
+                canvas->setPixel(x, y, shade, static_cast<unsigned char>(x),
+                                 static_cast<unsigned char>(y));
         benchmark::DoNotOptimize(canvas->getBuffer());
         benchmark::ClobberMemory();
     }
@@ -87,12 +83,10 @@ void BM_SetPixelFullFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SetPixelFullFrame);
 
-void BM_PaintToFile(benchmark::State& state)
-{
+void BM_PaintToFile(benchmark::State& state) {
     FramebufferFile fb;
     auto canvas = std::make_unique<Canvas>();
-    for (auto _ : state)
-        canvas->paint();
+    for (auto _ : state) canvas->paint();
     setFrameCounters(state);
 }
 BENCHMARK(BM_PaintToFile);

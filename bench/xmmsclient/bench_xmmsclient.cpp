@@ -36,151 +36,155 @@ const char kLibrary[] =
 constexpr int kTicksPerCycle = 11;
 
 int listenUnix(const std::string& file) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, file.c_str(), sizeof addr.sun_path - 1);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, file.c_str(), sizeof addr.sun_path - 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int connectUnix(const std::string& file) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, file.c_str(), sizeof addr.sun_path - 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, file.c_str(), sizeof addr.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Relays one connection to the daemon's socket and counts the bytes of each direction.
 class CountingRelay {
- public:
-  CountingRelay(const std::string& listenFile, const std::string& daemonFile)
-      : listener_(listenUnix(listenFile)), daemonFile_(daemonFile) {
-    thread_ = std::thread([this] { run(); });
-  }
-  ~CountingRelay() {
-    stop_ = true;
-    thread_.join();
-    close(listener_);
-  }
-  bool ok() const { return listener_ >= 0; }
-  uint64_t toDaemon() const { return toDaemon_; }
-  uint64_t toClient() const { return toClient_; }
-  void reset() { toDaemon_ = toClient_ = 0; }
-
- private:
-  void run() {
-    pollfd accepting = {listener_, POLLIN, 0};
-    while (!stop_ && poll(&accepting, 1, 100) <= 0) {
+public:
+    CountingRelay(const std::string& listenFile, const std::string& daemonFile)
+        : listener_(listenUnix(listenFile)), daemonFile_(daemonFile) {
+        thread_ = std::thread([this] { run(); });
     }
-    if (stop_) return;
-    const int client = accept(listener_, nullptr, nullptr);
-    const int daemon = connectUnix(daemonFile_);
-    char buf[65536];
-    while (!stop_ && client >= 0 && daemon >= 0) {
-      pollfd fds[2] = {{client, POLLIN, 0}, {daemon, POLLIN, 0}};
-      if (poll(fds, 2, 100) <= 0) continue;
-      if (!pass(fds[0], client, daemon, toDaemon_, buf, sizeof buf) ||
-          !pass(fds[1], daemon, client, toClient_, buf, sizeof buf))
-        break;
+    ~CountingRelay() {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
     }
-    if (client >= 0) close(client);
-    if (daemon >= 0) close(daemon);
-  }
+    bool ok() const { return listener_ >= 0; }
+    uint64_t toDaemon() const { return toDaemon_; }
+    uint64_t toClient() const { return toClient_; }
+    void reset() { toDaemon_ = toClient_ = 0; }
 
-  static bool pass(const pollfd& p, int from, int to, std::atomic<uint64_t>& count, char* buf, size_t size) {
-    if (!p.revents) return true;
-    const ssize_t n = read(from, buf, size);
-    if (n <= 0) return false;
-    count += static_cast<uint64_t>(n);
-    return send(to, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
-  }
+private:
+    void run() {
+        pollfd accepting = {listener_, POLLIN, 0};
+        while (!stop_ && poll(&accepting, 1, 100) <= 0) {
+        }
+        if (stop_) return;
+        const int client = accept(listener_, nullptr, nullptr);
+        const int daemon = connectUnix(daemonFile_);
+        char buf[65536];
+        while (!stop_ && client >= 0 && daemon >= 0) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {daemon, POLLIN, 0}};
+            if (poll(fds, 2, 100) <= 0) continue;
+            if (!pass(fds[0], client, daemon, toDaemon_, buf, sizeof buf) ||
+                !pass(fds[1], daemon, client, toClient_, buf, sizeof buf))
+                break;
+        }
+        if (client >= 0) close(client);
+        if (daemon >= 0) close(daemon);
+    }
 
-  int listener_;
-  std::string daemonFile_;
-  std::atomic<bool> stop_{false};
-  std::atomic<uint64_t> toDaemon_{0}, toClient_{0};
-  std::thread thread_;
+    static bool pass(const pollfd& p, int from, int to, std::atomic<uint64_t>& count, char* buf,
+                     size_t size) {
+        if (!p.revents) return true;
+        const ssize_t n = read(from, buf, size);
+        if (n <= 0) return false;
+        count += static_cast<uint64_t>(n);
+        return send(to, buf, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+    }
+
+    int listener_;
+    std::string daemonFile_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> toDaemon_{0}, toClient_{0};
+    std::thread thread_;
 };
 
 xmmsc_connection_t* connectTo(benchmark::State& state, const std::string& path) {
-  xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
-  if (!xmmsc_connect(c, path.c_str())) {
-    state.SkipWithError("cannot connect to the stand-in");
-    xmmsc_unref(c);
-    return nullptr;
-  }
-  return c;
+    xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+    if (!xmmsc_connect(c, path.c_str())) {
+        state.SkipWithError("cannot connect to the stand-in");
+        xmmsc_unref(c);
+        return nullptr;
+    }
+    return c;
 }
 
 // One waited request whose reply must not be an error.
 bool exchange(xmmsc_result_t* r) {
-  xmmsc_result_wait(r);
-  const bool ok = !xmmsc_result_iserror(r);
-  xmmsc_result_unref(r);
-  return ok;
+    xmmsc_result_wait(r);
+    const bool ok = !xmmsc_result_iserror(r);
+    xmmsc_result_unref(r);
+    return ok;
 }
 
 void StatusRoundTrip(benchmark::State& state) {
-  Standin daemon(kLibrary);
-  if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
-  xmmsc_connection_t* c = connectTo(state, daemon.path());
-  if (!c) return;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    xmmsc_result_t* r = xmmsc_playback_status(c);
-    xmmsc_result_wait(r);
-    uint32_t status = 0;
-    if (!xmmsc_result_get_uint(r, &status)) state.SkipWithError("status reply without a number");
-    benchmark::DoNotOptimize(status);
-    xmmsc_result_unref(r);
-  }
-  // Wall-clock rate: a round trip waits on the other process, which CPU time hides.
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  state.counters["round_trips_per_s"] = static_cast<double>(state.iterations()) / elapsed.count();
-  xmmsc_unref(c);
+    Standin daemon(kLibrary);
+    if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
+    xmmsc_connection_t* c = connectTo(state, daemon.path());
+    if (!c) return;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        xmmsc_result_t* r = xmmsc_playback_status(c);
+        xmmsc_result_wait(r);
+        uint32_t status = 0;
+        if (!xmmsc_result_get_uint(r, &status))
+            state.SkipWithError("status reply without a number");
+        benchmark::DoNotOptimize(status);
+        xmmsc_result_unref(r);
+    }
+    // Wall-clock rate: a round trip waits on the other process, which CPU time hides.
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["round_trips_per_s"] = static_cast<double>(state.iterations()) / elapsed.count();
+    xmmsc_unref(c);
 }
 BENCHMARK(StatusRoundTrip)->UseRealTime();
 
 void RefreshTickBytes(benchmark::State& state) {
-  // The stand-in's log is off the path here: we only count what crosses the socket.
-  Standin daemon(kLibrary);
-  if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
-  const std::string relayFile = daemon.dir() + "/relay";
-  CountingRelay relay(relayFile, daemon.path().substr(std::strlen("unix://")));
-  if (!relay.ok()) return state.SkipWithError("cannot listen for the relay");
-  xmmsc_connection_t* c = connectTo(state, "unix://" + relayFile);
-  if (!c) return;
-  // Something current, so that the info request returns a full property dict.
-  if (!exchange(xmmsc_playback_start(c))) return state.SkipWithError("start failed");
-  relay.reset();
-  for (auto _ : state) {
-    for (int tick = 0; tick < kTicksPerCycle; ++tick) {
-      if (tick == 0) {
-        xmmsc_result_t* idResult = xmmsc_playback_current_id(c);
-        xmmsc_result_wait(idResult);
-        uint32_t id = 0;
-        xmmsc_result_get_uint(idResult, &id);
-        xmmsc_result_unref(idResult);
-        if (!exchange(xmmsc_medialib_get_info(c, id)) || !exchange(xmmsc_playback_status(c)))
-          state.SkipWithError("info or status failed");
-      }
-      if (!exchange(xmmsc_playback_playtime(c))) state.SkipWithError("playtime failed");
+    // The stand-in's log is off the path here: we only count what crosses the socket.
+    Standin daemon(kLibrary);
+    if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
+    const std::string relayFile = daemon.dir() + "/relay";
+    CountingRelay relay(relayFile, daemon.path().substr(std::strlen("unix://")));
+    if (!relay.ok()) return state.SkipWithError("cannot listen for the relay");
+    xmmsc_connection_t* c = connectTo(state, "unix://" + relayFile);
+    if (!c) return;
+    // Something current, so that the info request returns a full property dict.
+    if (!exchange(xmmsc_playback_start(c))) return state.SkipWithError("start failed");
+    relay.reset();
+    for (auto _ : state) {
+        for (int tick = 0; tick < kTicksPerCycle; ++tick) {
+            if (tick == 0) {
+                xmmsc_result_t* idResult = xmmsc_playback_current_id(c);
+                xmmsc_result_wait(idResult);
+                uint32_t id = 0;
+                xmmsc_result_get_uint(idResult, &id);
+                xmmsc_result_unref(idResult);
+                if (!exchange(xmmsc_medialib_get_info(c, id)) ||
+                    !exchange(xmmsc_playback_status(c)))
+                    state.SkipWithError("info or status failed");
+            }
+            if (!exchange(xmmsc_playback_playtime(c))) state.SkipWithError("playtime failed");
+        }
     }
-  }
-  xmmsc_unref(c);
-  const double ticks = static_cast<double>(state.iterations()) * kTicksPerCycle;
-  state.counters["sent_per_tick"] = static_cast<double>(relay.toDaemon()) / ticks;
-  state.counters["received_per_tick"] = static_cast<double>(relay.toClient()) / ticks;
-  state.counters["bytes_per_tick"] = static_cast<double>(relay.toDaemon() + relay.toClient()) / ticks;
+    xmmsc_unref(c);
+    const double ticks = static_cast<double>(state.iterations()) * kTicksPerCycle;
+    state.counters["sent_per_tick"] = static_cast<double>(relay.toDaemon()) / ticks;
+    state.counters["received_per_tick"] = static_cast<double>(relay.toClient()) / ticks;
+    state.counters["bytes_per_tick"] =
+        static_cast<double>(relay.toDaemon() + relay.toClient()) / ticks;
 }
 BENCHMARK(RefreshTickBytes)->UseRealTime();
 

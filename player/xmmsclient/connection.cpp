@@ -26,152 +26,162 @@ constexpr size_t kReservedRequestBytes = 256;
 }  // namespace
 
 void Reply::fail(std::string text) {
-  failed = true;
-  errorText = std::move(text);
-  done.store(true, std::memory_order_release);
+    failed = true;
+    errorText = std::move(text);
+    done.store(true, std::memory_order_release);
 }
 
 void Reply::clear() {
-  cookie = 0;
-  done.store(false, std::memory_order_relaxed);
-  failed = false;
-  errorText.clear();
-  value = Value();
+    cookie = 0;
+    done.store(false, std::memory_order_relaxed);
+    failed = false;
+    errorText.clear();
+    value = Value();
 }
 
 Connection::Connection(std::string clientName) : clientName_(std::move(clientName)) {
-  pending_.reserve(kReservedPending);
-  outgoing_.reserve(kReservedRequestBytes);
+    pending_.reserve(kReservedPending);
+    outgoing_.reserve(kReservedRequestBytes);
 }
 
 Connection::~Connection() {
-  if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) close(fd_);
 }
 
 bool Connection::connect(const char* path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::Unconnected) {  // one connect per handle; nothing reconnects
-    lastError_ = state_ == State::Connected ? "already connected" : kDisconnected;
-    return false;
-  }
-  std::optional<std::string> url = path ? std::optional<std::string>(path) : defaultIpcPath();
-  if (!url) {  // no path and no password entry to form one: the reference leaves no text
-    lastError_.reset();
-    return false;
-  }
-  if (url->size() > kMaxPathLength) url->resize(kMaxPathLength);
-  fd_ = openIpcSocket(*url);
-  if (fd_ < 0) {
-    lastError_ = kNotRunning;
-    return false;
-  }
-  state_ = State::Connected;
-  lastError_.reset();
-  Reply hello;
-  sendLocked(hello, xmmsipc::obj::kMain, xmmsipc::cmd::kMainHello,
-             {Value::int64(xmmsipc::kProtocolVersion), Value::string(clientName_)});
-  waitLocked(hello);  // done or failed, so no longer pending when it goes out of scope
-  if (!hello.failed && hello.value.is(xmmsipc::Type::Int64)) return true;
-  // A refused hello leaves the connection unusable; its text (the daemon's, or
-  // "Disconnected" from a connection already broken) becomes the last error.
-  breakDown(hello.failed ? hello.errorText.c_str() : kMalformedReply);
-  return false;
-}
-
-void Connection::request(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<Value> args) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ == State::Connected) receive(false);  // drop replies nobody waits for before they pile up
-  sendLocked(reply, object, command, args);
-}
-
-void Connection::sendLocked(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<Value> args) {
-  if (state_ != State::Connected) {
-    reply.fail(state_ == State::Broken ? kDisconnected : kNotConnected);
-    return;
-  }
-  reply.cookie = nextCookie_++;
-  outgoing_.clear();
-  xmmsipc::encodeRequestTo(outgoing_, object, command, reply.cookie, args.begin(), args.size());
-  for (size_t sent = 0; sent < outgoing_.size();) {
-    const ssize_t n = send(fd_, outgoing_.data() + sent, outgoing_.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      breakDown(kDisconnected);
-      reply.fail(kDisconnected);
-      return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::Unconnected) {  // one connect per handle; nothing reconnects
+        lastError_ = state_ == State::Connected ? "already connected" : kDisconnected;
+        return false;
     }
-    sent += static_cast<size_t>(n);
-  }
-  pending_.push_back(&reply);
+    std::optional<std::string> url = path ? std::optional<std::string>(path) : defaultIpcPath();
+    if (!url) {  // no path and no password entry to form one: the reference leaves no text
+        lastError_.reset();
+        return false;
+    }
+    if (url->size() > kMaxPathLength) url->resize(kMaxPathLength);
+    fd_ = openIpcSocket(*url);
+    if (fd_ < 0) {
+        lastError_ = kNotRunning;
+        return false;
+    }
+    state_ = State::Connected;
+    lastError_.reset();
+    Reply hello;
+    sendLocked(hello, xmmsipc::obj::kMain, xmmsipc::cmd::kMainHello,
+               {Value::int64(xmmsipc::kProtocolVersion), Value::string(clientName_)});
+    waitLocked(hello);  // done or failed, so no longer pending when it goes out of scope
+    if (!hello.failed && hello.value.is(xmmsipc::Type::Int64)) return true;
+    // A refused hello leaves the connection unusable; its text (the daemon's, or
+    // "Disconnected" from a connection already broken) becomes the last error.
+    breakDown(hello.failed ? hello.errorText.c_str() : kMalformedReply);
+    return false;
+}
+
+void Connection::request(Reply& reply, uint32_t object, uint32_t command,
+                         std::initializer_list<Value> args) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ == State::Connected)
+        receive(false);  // drop replies nobody waits for before they pile up
+    sendLocked(reply, object, command, args);
+}
+
+void Connection::sendLocked(Reply& reply, uint32_t object, uint32_t command,
+                            std::initializer_list<Value> args) {
+    if (state_ != State::Connected) {
+        reply.fail(state_ == State::Broken ? kDisconnected : kNotConnected);
+        return;
+    }
+    reply.cookie = nextCookie_++;
+    outgoing_.clear();
+    xmmsipc::encodeRequestTo(outgoing_, object, command, reply.cookie, args.begin(), args.size());
+    for (size_t sent = 0; sent < outgoing_.size();) {
+        const ssize_t n = send(fd_, outgoing_.data() + sent, outgoing_.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            breakDown(kDisconnected);
+            reply.fail(kDisconnected);
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    pending_.push_back(&reply);
 }
 
 void Connection::wait(Reply& reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  waitLocked(reply);
+    std::lock_guard<std::mutex> lock(mutex_);
+    waitLocked(reply);
 }
 
 void Connection::waitLocked(Reply& reply) {
-  while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) receive(true);
-  // Still open here means it was no longer pending when the connection broke: it never will be answered.
-  if (!reply.done.load(std::memory_order_acquire)) reply.fail(kDisconnected);
+    while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) receive(true);
+    // Still open here means it was no longer pending when the connection broke: it never will be
+    // answered.
+    if (!reply.done.load(std::memory_order_acquire)) reply.fail(kDisconnected);
 }
 
 void Connection::forget(const Reply& reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = std::find(pending_.begin(), pending_.end(), &reply);
-  if (it != pending_.end()) pending_.erase(it);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find(pending_.begin(), pending_.end(), &reply);
+    if (it != pending_.end()) pending_.erase(it);
 }
 
 // Reads what the socket holds (waiting for something when `block`) and hands out
 // every complete frame. False when the connection has failed.
 bool Connection::receive(bool block) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, block ? 0 : MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && !block && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) {
-      breakDown(kDisconnected);
-      return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, block ? 0 : MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && !block && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) {
+            breakDown(kDisconnected);
+            return false;
+        }
+        reader_.append(buffer, static_cast<size_t>(n));
+        break;
     }
-    reader_.append(buffer, static_cast<size_t>(n));
-    break;
-  }
-  for (;;) {
-    switch (reader_.next(incoming_)) {
-      case xmmsipc::FrameReader::Status::Frame: dispatch(incoming_); break;
-      case xmmsipc::FrameReader::Status::Incomplete: return true;
-      case xmmsipc::FrameReader::Status::Oversized: breakDown(kDisconnected); return false;
+    for (;;) {
+        switch (reader_.next(incoming_)) {
+            case xmmsipc::FrameReader::Status::Frame:
+                dispatch(incoming_);
+                break;
+            case xmmsipc::FrameReader::Status::Incomplete:
+                return true;
+            case xmmsipc::FrameReader::Status::Oversized:
+                breakDown(kDisconnected);
+                return false;
+        }
     }
-  }
 }
 
 void Connection::dispatch(const xmmsipc::Frame& frame) {
-  auto it = std::find_if(pending_.begin(), pending_.end(),
-                         [&frame](const Reply* r) { return r->cookie == frame.header.cookie; });
-  if (it == pending_.end()) return;  // released before its reply came, or nobody's
-  Reply* reply = *it;
-  pending_.erase(it);
-  Value payload;
-  const bool decoded = xmmsipc::decodePayload(frame.payload, payload);
-  if (decoded && frame.header.command == xmmsipc::cmd::kReply) {
-    reply->value = std::move(payload);
-    reply->done.store(true, std::memory_order_release);
-  } else if (decoded && frame.header.command == xmmsipc::cmd::kError && payload.is(xmmsipc::Type::Error)) {
-    reply->fail(std::move(payload.text));
-  } else {
-    reply->fail(kMalformedReply);
-  }
+    auto it = std::find_if(pending_.begin(), pending_.end(),
+                           [&frame](const Reply* r) { return r->cookie == frame.header.cookie; });
+    if (it == pending_.end()) return;  // released before its reply came, or nobody's
+    Reply* reply = *it;
+    pending_.erase(it);
+    Value payload;
+    const bool decoded = xmmsipc::decodePayload(frame.payload, payload);
+    if (decoded && frame.header.command == xmmsipc::cmd::kReply) {
+        reply->value = std::move(payload);
+        reply->done.store(true, std::memory_order_release);
+    } else if (decoded && frame.header.command == xmmsipc::cmd::kError &&
+               payload.is(xmmsipc::Type::Error)) {
+        reply->fail(std::move(payload.text));
+    } else {
+        reply->fail(kMalformedReply);
+    }
 }
 
 // Closes the socket and fails every pending reply with `why`; harmless when already broken.
 void Connection::breakDown(const char* why) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  state_ = State::Broken;
-  lastError_ = why;
-  for (Reply* reply : pending_) reply->fail(why);
-  pending_.clear();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    state_ = State::Broken;
+    lastError_ = why;
+    for (Reply* reply : pending_) reply->fail(why);
+    pending_.clear();
 }
 
 }  // namespace xmmsclient

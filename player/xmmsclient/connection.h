@@ -29,59 +29,61 @@ namespace xmmsclient {
 // The outcome of one request. Written once by whichever thread reads the reply,
 // then published through `done`; read-only afterwards, until cleared for reuse.
 struct Reply {
-  uint32_t cookie = 0;
-  std::atomic<bool> done{false};
-  bool failed = false;
-  std::string errorText;  // when failed
-  xmmsipc::Value value;   // when not failed
+    uint32_t cookie = 0;
+    std::atomic<bool> done{false};
+    bool failed = false;
+    std::string errorText;  // when failed
+    xmmsipc::Value value;   // when not failed
 
-  void fail(std::string text);
-  // Back to the state of a new reply, for another request.
-  void clear();
+    void fail(std::string text);
+    // Back to the state of a new reply, for another request.
+    void clear();
 };
 
 class Connection {
- public:
-  explicit Connection(std::string clientName);
-  ~Connection();
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+public:
+    explicit Connection(std::string clientName);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-  // Opens the socket and says hello; null path means the default path.
-  bool connect(const char* path);
-  // Null when there is no error text.
-  const char* lastError() const { return lastError_ ? lastError_->c_str() : nullptr; }
+    // Opens the socket and says hello; null path means the default path.
+    bool connect(const char* path);
+    // Null when there is no error text.
+    const char* lastError() const { return lastError_ ? lastError_->c_str() : nullptr; }
 
-  // Sends one request at once; its outcome goes into `reply`, which must be new or
-  // cleared, and must stay alive until it is done or forgotten. When the request
-  // cannot be sent the reply already holds the error.
-  void request(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<xmmsipc::Value> args);
-  // Reads until the reply has arrived or the connection has failed.
-  void wait(Reply& reply);
-  // The caller has no more use for the reply; when it comes it is dropped.
-  void forget(const Reply& reply);
+    // Sends one request at once; its outcome goes into `reply`, which must be new or
+    // cleared, and must stay alive until it is done or forgotten. When the request
+    // cannot be sent the reply already holds the error.
+    void request(Reply& reply, uint32_t object, uint32_t command,
+                 std::initializer_list<xmmsipc::Value> args);
+    // Reads until the reply has arrived or the connection has failed.
+    void wait(Reply& reply);
+    // The caller has no more use for the reply; when it comes it is dropped.
+    void forget(const Reply& reply);
 
- private:
-  enum class State { Unconnected, Connected, Broken };
+private:
+    enum class State { Unconnected, Connected, Broken };
 
-  void sendLocked(Reply& reply, uint32_t object, uint32_t command, std::initializer_list<xmmsipc::Value> args);
-  void waitLocked(Reply& reply);
-  bool receive(bool block);
-  void dispatch(const xmmsipc::Frame& frame);
-  void breakDown(const char* why);
+    void sendLocked(Reply& reply, uint32_t object, uint32_t command,
+                    std::initializer_list<xmmsipc::Value> args);
+    void waitLocked(Reply& reply);
+    bool receive(bool block);
+    void dispatch(const xmmsipc::Frame& frame);
+    void breakDown(const char* why);
 
-  std::mutex mutex_;
-  const std::string clientName_;
-  State state_ = State::Unconnected;
-  int fd_ = -1;
-  uint32_t nextCookie_ = 0;
-  std::optional<std::string> lastError_;
-  xmmsipc::FrameReader reader_{xmmsipc::kMaxReplyPayload};
-  // Kept between calls so their buffers keep their capacity.
-  std::string outgoing_;
-  xmmsipc::Frame incoming_;
-  // Sent and not yet answered nor forgotten, oldest first (replies mostly come in order).
-  std::vector<Reply*> pending_;
+    std::mutex mutex_;
+    const std::string clientName_;
+    State state_ = State::Unconnected;
+    int fd_ = -1;
+    uint32_t nextCookie_ = 0;
+    std::optional<std::string> lastError_;
+    xmmsipc::FrameReader reader_{xmmsipc::kMaxReplyPayload};
+    // Kept between calls so their buffers keep their capacity.
+    std::string outgoing_;
+    xmmsipc::Frame incoming_;
+    // Sent and not yet answered nor forgotten, oldest first (replies mostly come in order).
+    std::vector<Reply*> pending_;
 };
 
 }  // namespace xmmsclient

@@ -122,15 +122,15 @@ constexpr int64_t kReplaceForgetPosition = 0;
 const char* commandName(uint32_t object, uint32_t command);
 
 struct Header {
-  uint32_t object = 0;
-  uint32_t command = 0;
-  uint32_t cookie = 0;
-  uint32_t length = 0;  // payload bytes after the header
+    uint32_t object = 0;
+    uint32_t command = 0;
+    uint32_t cookie = 0;
+    uint32_t length = 0;  // payload bytes after the header
 };
 
 struct Frame {
-  Header header;
-  std::string payload;
+    Header header;
+    std::string payload;
 };
 
 void encodeHeader(const Header& h, std::string& out);
@@ -140,10 +140,11 @@ Header decodeHeader(std::string_view in);
 // A whole message: header plus the encoded payload value.
 std::string encodeMessage(uint32_t object, uint32_t command, uint32_t cookie, const Value& payload);
 // A request: the arguments travel as a mixed list, every argument tagged.
-std::string encodeRequest(uint32_t object, uint32_t command, uint32_t cookie, std::vector<Value> args);
+std::string encodeRequest(uint32_t object, uint32_t command, uint32_t cookie,
+                          std::vector<Value> args);
 // The same request appended to `out`, so a caller can reuse one buffer.
-void encodeRequestTo(std::string& out, uint32_t object, uint32_t command, uint32_t cookie, const Value* args,
-                     size_t count);
+void encodeRequestTo(std::string& out, uint32_t object, uint32_t command, uint32_t cookie,
+                     const Value* args, size_t count);
 
 // Decodes a frame's payload: exactly one value, no bytes left over. On failure
 // returns false and sets `out` to an Error value naming the fault.
@@ -154,21 +155,21 @@ bool decodePayload(std::string_view payload, Value& out, bool strict = false);
 // above the limit is reported as Oversized, after which the stream is out of step
 // and the reader stays Oversized.
 class FrameReader {
- public:
-  enum class Status { Incomplete, Frame, Oversized };
+public:
+    enum class Status { Incomplete, Frame, Oversized };
 
-  explicit FrameReader(uint32_t maxPayload) : maxPayload_(maxPayload) {}
+    explicit FrameReader(uint32_t maxPayload) : maxPayload_(maxPayload) {}
 
-  void append(const char* data, size_t n);
-  Status next(Frame& out);
-  // Bytes received but not yet handed out as a frame.
-  size_t pending() const { return buffer_.size() - start_; }
+    void append(const char* data, size_t n);
+    Status next(Frame& out);
+    // Bytes received but not yet handed out as a frame.
+    size_t pending() const { return buffer_.size() - start_; }
 
- private:
-  uint32_t maxPayload_;
-  std::string buffer_;
-  size_t start_ = 0;  // first byte not yet handed out
-  bool broken_ = false;
+private:
+    uint32_t maxPayload_;
+    std::string buffer_;
+    size_t start_ = 0;  // first byte not yet handed out
+    bool broken_ = false;
 };
 
 }  // namespace xmmsipc

@@ -23,15 +23,15 @@ namespace xmmsipc {
 
 // Type tags as they travel on the wire. 8 (bit buffer) is never sent.
 enum class Type : uint32_t {
-  None = 0,
-  Error = 1,
-  Int64 = 2,
-  String = 3,
-  Coll = 4,
-  Bin = 5,
-  List = 6,
-  Dict = 7,
-  Float = 9,
+    None = 0,
+    Error = 1,
+    Int64 = 2,
+    String = 3,
+    Coll = 4,
+    Bin = 5,
+    List = 6,
+    Dict = 7,
+    Float = 9,
 };
 
 // Collection type of an id list (the only one the remote control needs).
@@ -43,37 +43,38 @@ constexpr int kMaxDepth = 32;
 struct DictEntry;
 
 struct Value {
-  Type type = Type::None;
-  int64_t integer = 0;             // Int64
-  std::string text;                // String and Error text; raw bytes of a Bin
-  double real = 0;                 // Float
-  Type restriction = Type::None;   // List: element type, None = mixed (every element tagged)
-  std::vector<Value> items;        // List: elements. Coll: exactly two Lists, ids and operands
-  std::vector<DictEntry> entries;  // Dict: entries in wire order. Coll: attributes
-  uint32_t collType = 0;           // Coll
+    Type type = Type::None;
+    int64_t integer = 0;             // Int64
+    std::string text;                // String and Error text; raw bytes of a Bin
+    double real = 0;                 // Float
+    Type restriction = Type::None;   // List: element type, None = mixed (every element tagged)
+    std::vector<Value> items;        // List: elements. Coll: exactly two Lists, ids and operands
+    std::vector<DictEntry> entries;  // Dict: entries in wire order. Coll: attributes
+    uint32_t collType = 0;           // Coll
 
-  static Value none();
-  static Value error(std::string message);
-  static Value int64(int64_t v);
-  static Value string(std::string s);
-  static Value bin(std::string bytes);
-  static Value floating(double v);
-  // Elements of a restricted list must all have the restriction's type.
-  static Value list(std::vector<Value> elements, Type restriction = Type::None);
-  static Value dict(std::vector<DictEntry> entries);
-  // `ids` and `operands` must be List values.
-  static Value coll(uint32_t collType, std::vector<DictEntry> attributes, Value ids, Value operands);
-  // The empty id-list collection that clears a playlist.
-  static Value emptyIdList();
+    static Value none();
+    static Value error(std::string message);
+    static Value int64(int64_t v);
+    static Value string(std::string s);
+    static Value bin(std::string bytes);
+    static Value floating(double v);
+    // Elements of a restricted list must all have the restriction's type.
+    static Value list(std::vector<Value> elements, Type restriction = Type::None);
+    static Value dict(std::vector<DictEntry> entries);
+    // `ids` and `operands` must be List values.
+    static Value coll(uint32_t collType, std::vector<DictEntry> attributes, Value ids,
+                      Value operands);
+    // The empty id-list collection that clears a playlist.
+    static Value emptyIdList();
 
-  bool is(Type t) const { return type == t; }
-  // Dict lookup; when a key appears twice the later entry wins. Null when absent or not a Dict.
-  const Value* find(std::string_view key) const;
+    bool is(Type t) const { return type == t; }
+    // Dict lookup; when a key appears twice the later entry wins. Null when absent or not a Dict.
+    const Value* find(std::string_view key) const;
 };
 
 struct DictEntry {
-  std::string key;
-  Value value;
+    std::string key;
+    Value value;
 };
 
 bool operator==(const Value& a, const Value& b);

@@ -5,13 +5,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "player/xmmsclient/ipc_message.h"
@@ -19,121 +19,128 @@
 namespace xmmsclient {
 
 IpcAddress parseIpcPath(const std::string& path) {
-  IpcAddress a;
-  std::string proto, rest = path;
-  if (const size_t sep = path.find("://"); sep != std::string::npos) {
-    proto = path.substr(0, sep);
-    rest = path.substr(sep + 3);
-  }
-  const size_t slash = rest.find('/');
-  std::string hostPart = rest.substr(0, slash);
-  const std::string pathPart = slash == std::string::npos ? "" : rest.substr(slash + 1);
-
-  if (proto.empty() || strcasecmp(proto.c_str(), "unix") == 0) {
-    a.kind = IpcAddress::Kind::Unix;
-    a.socketFile = "/" + pathPart;
-    return a;
-  }
-  if (strcasecmp(proto.c_str(), "tcp") != 0) return a;
-
-  if (const size_t at = hostPart.rfind('@'); at != std::string::npos) hostPart.erase(0, at + 1);
-  std::string portText;
-  if (!hostPart.empty() && hostPart[0] == '[') {
-    const size_t close = hostPart.find(']');
-    if (close == std::string::npos) return a;
-    a.host = hostPart.substr(1, close - 1);
-    a.ipv6 = true;
-    if (close + 1 < hostPart.size()) {
-      if (hostPart[close + 1] != ':') return a;
-      portText = hostPart.substr(close + 2);
+    IpcAddress a;
+    std::string proto, rest = path;
+    if (const size_t sep = path.find("://"); sep != std::string::npos) {
+        proto = path.substr(0, sep);
+        rest = path.substr(sep + 3);
     }
-  } else if (const size_t colon = hostPart.rfind(':'); colon != std::string::npos) {
-    a.host = hostPart.substr(0, colon);
-    portText = hostPart.substr(colon + 1);
-  } else {
-    a.host = hostPart;
-  }
-  a.kind = IpcAddress::Kind::Tcp;
-  a.port = portText.empty() ? xmmsipc::kDefaultTcpPort : portText;
-  return a;
+    const size_t slash = rest.find('/');
+    std::string hostPart = rest.substr(0, slash);
+    const std::string pathPart = slash == std::string::npos ? "" : rest.substr(slash + 1);
+
+    if (proto.empty() || strcasecmp(proto.c_str(), "unix") == 0) {
+        a.kind = IpcAddress::Kind::Unix;
+        a.socketFile = "/" + pathPart;
+        return a;
+    }
+    if (strcasecmp(proto.c_str(), "tcp") != 0) return a;
+
+    if (const size_t at = hostPart.rfind('@'); at != std::string::npos) hostPart.erase(0, at + 1);
+    std::string portText;
+    if (!hostPart.empty() && hostPart[0] == '[') {
+        const size_t close = hostPart.find(']');
+        if (close == std::string::npos) return a;
+        a.host = hostPart.substr(1, close - 1);
+        a.ipv6 = true;
+        if (close + 1 < hostPart.size()) {
+            if (hostPart[close + 1] != ':') return a;
+            portText = hostPart.substr(close + 2);
+        }
+    } else if (const size_t colon = hostPart.rfind(':'); colon != std::string::npos) {
+        a.host = hostPart.substr(0, colon);
+        portText = hostPart.substr(colon + 1);
+    } else {
+        a.host = hostPart;
+    }
+    a.kind = IpcAddress::Kind::Tcp;
+    a.port = portText.empty() ? xmmsipc::kDefaultTcpPort : portText;
+    return a;
 }
 
 namespace {
 
 int openUnix(const std::string& file) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (file.size() >= sizeof addr.sun_path) return -1;  // the OS would cut the name
-  std::memcpy(addr.sun_path, file.c_str(), file.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (file.size() >= sizeof addr.sun_path) return -1;  // the OS would cut the name
+    std::memcpy(addr.sun_path, file.c_str(), file.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int openTcp(const IpcAddress& a) {
-  addrinfo hints{};
-  hints.ai_family = a.ipv6 ? AF_INET6 : AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(a.host.empty() ? nullptr : a.host.c_str(), a.port.c_str(), &hints, &found) != 0) return -1;
-  int fd = -1;
-  for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
-    fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) continue;
-    if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-      close(fd);
-      fd = -1;
+    addrinfo hints{};
+    hints.ai_family = a.ipv6 ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(a.host.empty() ? nullptr : a.host.c_str(), a.port.c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
+        fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) continue;
+        if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            close(fd);
+            fd = -1;
+        }
     }
-  }
-  freeaddrinfo(found);
-  if (fd >= 0) {
-    // Requests are small and each is written whole; don't let Nagle hold the second of a pair.
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  return fd;
+    freeaddrinfo(found);
+    if (fd >= 0) {
+        // Requests are small and each is written whole; don't let Nagle hold the second of a pair.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return fd;
 }
 
 // The current user's password entry, or nothing.
 std::optional<passwd> ownPasswordEntry(std::vector<char>& storage) {
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  storage.resize(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd entry{};
-  passwd* result = nullptr;
-  if (getpwuid_r(getuid(), &entry, storage.data(), storage.size(), &result) != 0 || !result) return std::nullopt;
-  return entry;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    storage.resize(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, storage.data(), storage.size(), &result) != 0 || !result)
+        return std::nullopt;
+    return entry;
 }
 
 }  // namespace
 
 int openIpcSocket(const std::string& path) {
-  const IpcAddress a = parseIpcPath(path);
-  switch (a.kind) {
-    case IpcAddress::Kind::Unix: return openUnix(a.socketFile);
-    case IpcAddress::Kind::Tcp: return openTcp(a);
-    case IpcAddress::Kind::Invalid: break;
-  }
-  return -1;
+    const IpcAddress a = parseIpcPath(path);
+    switch (a.kind) {
+        case IpcAddress::Kind::Unix:
+            return openUnix(a.socketFile);
+        case IpcAddress::Kind::Tcp:
+            return openTcp(a);
+        case IpcAddress::Kind::Invalid:
+            break;
+    }
+    return -1;
 }
 
 std::optional<std::string> defaultIpcPath() {
-  if (const char* env = std::getenv("XMMS_PATH"); env && std::strlen(env) < 255) return std::string(env);
-  std::vector<char> storage;
-  const std::optional<passwd> pw = ownPasswordEntry(storage);
-  if (!pw) return std::nullopt;
-  return std::string("unix:///tmp/xmms-ipc-") + pw->pw_name;
+    if (const char* env = std::getenv("XMMS_PATH"); env && std::strlen(env) < 255)
+        return std::string(env);
+    std::vector<char> storage;
+    const std::optional<passwd> pw = ownPasswordEntry(storage);
+    if (!pw) return std::nullopt;
+    return std::string("unix:///tmp/xmms-ipc-") + pw->pw_name;
 }
 
 std::optional<std::string> userConfigDir() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/xmms2";
-  std::vector<char> storage;
-  const std::optional<passwd> pw = ownPasswordEntry(storage);
-  if (!pw) return std::nullopt;
-  return std::string(pw->pw_dir) + "/.config/xmms2";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/xmms2";
+    std::vector<char> storage;
+    const std::optional<passwd> pw = ownPasswordEntry(storage);
+    if (!pw) return std::nullopt;
+    return std::string(pw->pw_dir) + "/.config/xmms2";
 }
 
 }  // namespace xmmsclient

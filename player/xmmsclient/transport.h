@@ -2,8 +2,9 @@
 // socket, and the per-user default paths (IPC socket, configuration directory).
 //
 // Usage:
-//   std::optional<std::string> path = xmmsclient::defaultIpcPath();  // $XMMS_PATH or the user's socket
-//   int fd = xmmsclient::openIpcSocket(*path);                       // -1 when nothing answers there
+//   std::optional<std::string> path = xmmsclient::defaultIpcPath();  // $XMMS_PATH or the user's
+//   socket int fd = xmmsclient::openIpcSocket(*path);                       // -1 when nothing
+//   answers there
 #pragma once
 
 #include <optional>
@@ -13,11 +14,11 @@ namespace xmmsclient {
 
 // Where an IPC path leads: unix socket file, or TCP host and port.
 struct IpcAddress {
-  enum class Kind { Unix, Tcp, Invalid } kind = Kind::Invalid;
-  std::string socketFile;  // Unix: the file name
-  std::string host;        // Tcp: empty for the local machine
-  std::string port;        // Tcp
-  bool ipv6 = false;       // Tcp: the host was bracketed
+    enum class Kind { Unix, Tcp, Invalid } kind = Kind::Invalid;
+    std::string socketFile;  // Unix: the file name
+    std::string host;        // Tcp: empty for the local machine
+    std::string port;        // Tcp
+    bool ipv6 = false;       // Tcp: the host was bracketed
 };
 
 // Splits "proto://host/path" the way the reference client does (unix ignores the

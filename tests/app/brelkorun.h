@@ -11,8 +11,9 @@
 #ifndef TESTS_APP_BRELKORUN_H
 #define TESTS_APP_BRELKORUN_H
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 #include "tests/support/linereader.h"

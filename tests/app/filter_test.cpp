@@ -1,25 +1,22 @@
 // The event filter's state machine with the real program: start state, focus,
 // flip, incoming calls, and the play/pause and volume keys.
-#include "tests/app/session.h"
-
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <ctime>
-#include <poll.h>
+
+#include "tests/app/session.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // Waits until the clock has moved `seconds` whole seconds past `since`.
-void waitUntilPast(time_t since, int seconds)
-{
-    while (time(nullptr) < since + seconds)
-        poll(nullptr, 0, 50);
+void waitUntilPast(time_t since, int seconds) {
+    while (time(nullptr) < since + seconds) poll(nullptr, 0, 50);
 }
 
-TEST(Filter, StartStateIgnoresFocusAndFlipUntilTheFirstNotification)
-{
+TEST(Filter, StartStateIgnoresFocusAndFlipUntilTheFirstNotification) {
     Session s;
     ASSERT_TRUE(s.ready());
     for (const char* line : {"focus in", "flip close", "flip open", "focus out"})
@@ -39,12 +36,12 @@ TEST(Filter, StartStateIgnoresFocusAndFlipUntilTheFirstNotification)
     s.send("focus in");
     EXPECT_TRUE(s.refreshing());
     EXPECT_EQ(s.close(), 0);
-    EXPECT_EQ(s.filterLines(), (Lines{"Focus in", "Flip closed estado = 0", "Flip openned estado = 0", "Focus out",
-                                      "Focus in", "lost focusFocus out", "got focusFocus in"}));
+    EXPECT_EQ(s.filterLines(),
+              (Lines{"Focus in", "Flip closed estado = 0", "Flip openned estado = 0", "Focus out",
+                     "Focus in", "lost focusFocus out", "got focusFocus in"}));
 }
 
-TEST(Filter, FlipClosingStopsAndOpeningResumes)
-{
+TEST(Filter, FlipClosingStopsAndOpeningResumes) {
     Session s;
     ASSERT_TRUE(s.ready());
     s.send("property 998");
@@ -58,12 +55,12 @@ TEST(Filter, FlipClosingStopsAndOpeningResumes)
     s.send("flip open");
     EXPECT_TRUE(s.refreshing());
     EXPECT_EQ(s.close(), 0);
-    EXPECT_EQ(s.filterLines(), (Lines{"Flip closed estado = 1", "Flip openned estado = 2", "Flip closed estado = 2",
-                                      "Focus out", "Flip openned estado = 2"}));
+    EXPECT_EQ(s.filterLines(),
+              (Lines{"Flip closed estado = 1", "Flip openned estado = 2", "Flip closed estado = 2",
+                     "Focus out", "Flip openned estado = 2"}));
 }
 
-TEST(Filter, CallsStopPlaybackAndHoldKeysUntilTheFlipOpens)
-{
+TEST(Filter, CallsStopPlaybackAndHoldKeysUntilTheFlipOpens) {
     Session s;
     ASSERT_TRUE(s.ready());
     time_t before = time(nullptr);
@@ -111,29 +108,33 @@ TEST(Filter, CallsStopPlaybackAndHoldKeysUntilTheFlipOpens)
     EXPECT_TRUE(s.refreshing());
 
     // A call whose event handling closes the program midway still ends cleanly.
-    Lines replies = s.app.sendBatch({"property 998", "mouse 200 300 1", "mouse 230 5 0", "focus out"});
+    Lines replies =
+        s.app.sendBatch({"property 998", "mouse 200 300 1", "mouse 230 5 0", "focus out"});
     EXPECT_EQ(replies, (Lines{"ok", "ok", "ok", "error: application has quit"}));
     EXPECT_EQ(s.app.exitStatus(), 0);
     EXPECT_EQ(s.filterLines(),
-              (Lines{"Focus in", "***** CALL *****", "Focus in", "Flip closed estado = 4", "Flip openned estado = 2",
-                     "Flip closed estado = 2", "***** CALL *****", "Flip closed estado = 4",
-                     "Flip openned estado = 2", "***** CALL *****"}));
+              (Lines{"Focus in", "***** CALL *****", "Focus in", "Flip closed estado = 4",
+                     "Flip openned estado = 2", "Flip closed estado = 2", "***** CALL *****",
+                     "Flip closed estado = 4", "Flip openned estado = 2", "***** CALL *****"}));
     Lines output = s.app.outputLines();
     EXPECT_EQ(output.back(), "Destroyed canvas ... ");
 }
 
-TEST(Filter, VolumeKeysStepByFiveWithinTheSkinsRange)
-{
+TEST(Filter, VolumeKeysStepByFiveWithinTheSkinsRange) {
     const struct {
         const char* level;  // the daemon's level at start
         const char* key;
         bool running;  // the refresh thread runs
         const char* set;
     } cases[] = {
-        {"3", "0x1017", false, "volume_set left 0"},   {"82", "0x1016", false, "volume_set left 85"},
-        {"85", "0x1016", false, "volume_set left 85"}, {"100", "0x1016", false, "volume_set left 85"},
-        {"50", "0x1017", false, "volume_set left 45"}, {"50", "0x1016", true, "volume_set left 55"},
-        {"3", "0x1017", true, "volume_set left 0"},    {"84", "0x1016", true, "volume_set left 85"},
+        {"3", "0x1017", false, "volume_set left 0"},
+        {"82", "0x1016", false, "volume_set left 85"},
+        {"85", "0x1016", false, "volume_set left 85"},
+        {"100", "0x1016", false, "volume_set left 85"},
+        {"50", "0x1017", false, "volume_set left 45"},
+        {"50", "0x1016", true, "volume_set left 55"},
+        {"3", "0x1017", true, "volume_set left 0"},
+        {"84", "0x1016", true, "volume_set left 85"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.level) + " " + c.key + (c.running ? " running" : " stopped"));
@@ -153,8 +154,7 @@ TEST(Filter, VolumeKeysStepByFiveWithinTheSkinsRange)
     }
 }
 
-TEST(Filter, FirstPlayPauseOrButtonFetchesTheVolumeOnce)
-{
+TEST(Filter, FirstPlayPauseOrButtonFetchesTheVolumeOnce) {
     const Lines enter = {"key 0x1005 press"};
     const Lines playButton = {"mouse 45 95 1", "mouse 45 95 0"};
     const struct {
@@ -171,18 +171,15 @@ TEST(Filter, FirstPlayPauseOrButtonFetchesTheVolumeOnce)
         ASSERT_TRUE(s.ready());
         std::size_t mark = s.mark();
         for (const Lines* events : {&c.first, &c.second})
-            for (const std::string& line : *events)
-                s.send(line);
+            for (const std::string& line : *events) s.send(line);
         // Start and pause are sent without waiting; the previous-track
         // requests come after them on the one connection.
         s.send("key 0x1012 press");
         ASSERT_TRUE(s.waitForRequest("set_next_rel -1", mark));
         std::string seen;
         for (const std::string& request : s.requestsSince(mark)) {
-            if (request == "set_next_rel -1")
-                break;
-            if (request != "playback_status")
-                seen += (seen.empty() ? "" : " ") + request;
+            if (request == "set_next_rel -1") break;
+            if (request != "playback_status") seen += (seen.empty() ? "" : " ") + request;
         }
         EXPECT_EQ(seen, c.requests);
         EXPECT_EQ(s.close(), 0);

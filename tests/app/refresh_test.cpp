@@ -1,38 +1,36 @@
 // The refresh thread with the real program: the start sequence and cadence
 // read from the daemon's request log, a daemon that dies mid-run, and a storm
 // of events while the thread refreshes (the ThreadSanitizer build runs it too).
-#include "tests/app/session.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "tests/app/session.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // The requests of each tick, a tick ending with its play-time query.
-std::vector<Lines> ticks(const Lines& requests)
-{
+std::vector<Lines> ticks(const Lines& requests) {
     std::vector<Lines> result(1);
     for (const std::string& request : requests) {
         result.back().push_back(request.rfind("get_info ", 0) == 0 ? "get_info" : request);
-        if (request == "playback_playtime")
-            result.emplace_back();
+        if (request == "playback_playtime") result.emplace_back();
     }
     result.pop_back();
     return result;
 }
 
-TEST(Refresh, StartsOnTheStartNotificationWithTrackAndStatusEveryEleventhTick)
-{
+TEST(Refresh, StartsOnTheStartNotificationWithTrackAndStatusEveryEleventhTick) {
     Session s({}, true);
     ASSERT_TRUE(s.ready());
     const std::size_t tickCount = 26;
     // Let a second focus-in try to start the thread again mid-way.
     ASSERT_TRUE(s.daemon.waitForLine("playback_status"));
     s.send("focus in");
-    for (std::size_t lines = s.mark(); ticks(s.requestsSince(2)).size() < tickCount; lines = s.mark())
+    for (std::size_t lines = s.mark(); ticks(s.requestsSince(2)).size() < tickCount;
+         lines = s.mark())
         ASSERT_TRUE(s.daemon.waitForLineCount(lines + 1));
     EXPECT_EQ(s.app.frame().size(), 230400u);
     EXPECT_EQ(s.close(), 0);
@@ -52,8 +50,7 @@ TEST(Refresh, StartsOnTheStartNotificationWithTrackAndStatusEveryEleventhTick)
     }
 }
 
-TEST(Refresh, KeepsRunningWhenTheDaemonDies)
-{
+TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
     Session s({}, true);
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.daemon.waitForLine("playback_status"));
@@ -66,20 +63,18 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies)
     ASSERT_GE(output.size(), 2u);
     EXPECT_EQ(output.back(), "Destroyed canvas ... ");
     std::string all;
-    for (const std::string& line : output)
-        all += line + "\n";
+    for (const std::string& line : output) all += line + "\n";
     for (const char* failure : {"Failed to get playback play time", "Couldn't get playback status"})
         EXPECT_NE(all.find(failure), std::string::npos) << failure;
 }
 
-TEST(Refresh, AStormOfTouchesAndKeysWhileRefreshing)
-{
+TEST(Refresh, AStormOfTouchesAndKeysWhileRefreshing) {
     Session s({}, true);
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.daemon.waitForLine("playback_playtime"));
     // Presses on every control, moves, releases away from the close area,
     // keys, and focus changes that stop and restart the thread.
-    const char* const presses[] = {"100 63", "45 95", "20 95", "70 95", "95 95", "115 95",
+    const char* const presses[] = {"100 63", "45 95",  "20 95",  "70 95", "95 95",  "115 95",
                                    "170 95", "200 95", "100 76", "50 30", "190 62", "200 300"};
     const char* const others[] = {"key 0x1012 press", "key 0x1014 press", "key 0x1016 press",
                                   "key 0x1017 press", "key 0x1005 press", "key 0x1016 release",
@@ -92,8 +87,10 @@ TEST(Refresh, AStormOfTouchesAndKeysWhileRefreshing)
     };
     while (events.size() < 3000) {
         events.push_back(std::string("mouse ") + presses[next(12)] + " 1");
-        events.push_back("mouse " + std::to_string(next(240)) + " " + std::to_string(20 + next(300)) + " 1");
-        events.push_back("mouse " + std::to_string(next(240)) + " " + std::to_string(20 + next(300)) + " 0");
+        events.push_back("mouse " + std::to_string(next(240)) + " " +
+                         std::to_string(20 + next(300)) + " 1");
+        events.push_back("mouse " + std::to_string(next(240)) + " " +
+                         std::to_string(20 + next(300)) + " 0");
         events.push_back(others[next(9)]);
     }
     events.push_back("focus in");

@@ -10,11 +10,11 @@
 #ifndef TESTS_APP_SESSION_H
 #define TESTS_APP_SESSION_H
 
-#include "tests/app/brelkorun.h"
-#include "tests/support/standin.h"
-
 #include <string>
 #include <vector>
+
+#include "tests/app/brelkorun.h"
+#include "tests/support/standin.h"
 
 extern const char* const TEST_LIBRARY;
 
@@ -30,7 +30,9 @@ public:
     std::size_t mark() const { return daemon.log().size(); }
     std::vector<std::string> requestsSince(std::size_t mark) const;
     // Waits for `line` in the log at or after `mark`; the requests before it.
-    bool waitForRequest(const std::string& line, std::size_t mark) const { return daemon.waitForLine(line, mark); }
+    bool waitForRequest(const std::string& line, std::size_t mark) const {
+        return daemon.waitForLine(line, mark);
+    }
 
     // Presses volume up and tells from the requests it makes whether the
     // refresh thread runs: stopped, the key first asks the daemon's level.

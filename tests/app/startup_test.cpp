@@ -1,29 +1,27 @@
 // The whole program from start to end: start-up order, install path, exit
 // status, and the ways a run ends (quit line, SIGTERM, SIGINT, no daemon).
-#include "tests/app/brelkorun.h"
-#include "tests/support/standin.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <unistd.h>
+
+#include "tests/app/brelkorun.h"
+#include "tests/support/standin.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-long indexOf(const Lines& lines, const std::string& line)
-{
+long indexOf(const Lines& lines, const std::string& line) {
     auto it = std::find(lines.begin(), lines.end(), line);
     return it == lines.end() ? -1 : it - lines.begin();
 }
 
-TEST(Startup, RunsUntilAskedToQuitAndClosesTheFramebufferLast)
-{
+TEST(Startup, RunsUntilAskedToQuitAndClosesTheFramebufferLast) {
     const struct {
         const char* argv0;
-        bool startEvents;   // the thread runs when the program is asked to end
+        bool startEvents;         // the thread runs when the program is asked to end
         const char* framebuffer;  // overrides the run's file when set
         int endSignal;            // 0: the "quit" line
         const char* installLine;
@@ -38,10 +36,8 @@ TEST(Startup, RunsUntilAskedToQuitAndClosesTheFramebufferLast)
         Standin daemon;
         ASSERT_TRUE(daemon.ok()) << daemon.error();
         Lines env = {"XMMS_PATH=" + daemon.path()};
-        if (!c.startEvents)
-            env.push_back("BRELKO_NO_START_EVENTS=1");
-        if (c.framebuffer)
-            env.push_back(std::string("FRAMEBUFFER=") + c.framebuffer);
+        if (!c.startEvents) env.push_back("BRELKO_NO_START_EVENTS=1");
+        if (c.framebuffer) env.push_back(std::string("FRAMEBUFFER=") + c.framebuffer);
         BrelkoRun run(env, c.argv0);
         ASSERT_TRUE(run.waitUntilListening()) << run.errorOutput();
         if (c.startEvents) {  // the thread has drawn
@@ -79,8 +75,7 @@ TEST(Startup, RunsUntilAskedToQuitAndClosesTheFramebufferLast)
     }
 }
 
-TEST(Startup, EndsWithStatusOneWithoutADaemon)
-{
+TEST(Startup, EndsWithStatusOneWithoutADaemon) {
     BrelkoRun run({"XMMS_PATH=unix:///nonexistent/ipc"});
     EXPECT_EQ(run.exitStatus(), 1);
     Lines lines = run.outputLines();

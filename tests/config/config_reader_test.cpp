@@ -12,41 +12,41 @@ using Sections = std::list<Config::ConfigSection>;
 using Fields = std::vector<std::string>;
 
 TEST(ConfigSplitLine, FieldsAndEndStateOfEachTokenizerState) {
-  struct Case {
-    Fields before;
-    std::string line;
-    int state;
-    Fields after;
-    int endState;
-  } cases[] = {
-      {{}, "  k =\tv\n", Config::Normal, {"k", "v"}, Config::Normal},
-      {{}, "a\"b c\"d", Config::Normal, {"ab cd"}, Config::Normal},
-      {{}, "k v # c", Config::Normal, {"k", "v", "# c"}, Config::Comment},
-      {{}, "k#c\n", Config::Normal, {"k", "#c"}, Config::Normal},
-      {{}, "k \\", Config::Normal, {"k"}, Config::Escape},
-      {{}, "k \\n\\q", Config::Normal, {"k", "\nq"}, Config::Normal},
-      {{}, "k \"a b\n", Config::Normal, {"k", "a b\n"}, Config::Quoted},
-      {{}, "k \"a\\", Config::Normal, {"k", "a"}, Config::QuotedEscape},
-      {{}, "\"\\t\\\"#=\"", Config::Normal, {"\t\"#="}, Config::Normal},
-      // A state other than Normal continues the last field.
-      {{"k", "a\n"}, "b\" c\n", Config::Quoted, {"k", "a\nb", "c"}, Config::Normal},
-      {{"k", "a"}, "\"b\n", Config::QuotedEscape, {"k", "a\"b\n"}, Config::Quoted},
-      {{"k", "a"}, "tb", Config::Escape, {"k", "a\tb"}, Config::Normal},
-      {{"k", "# c"}, " d\n", Config::Comment, {"k", "# c d"}, Config::Normal},
-      {{"k"}, "v", Config::Normal, {"k", "v"}, Config::Normal},
-  };
-  for (const Case& c : cases) {
-    Fields fields = c.before;
-    int state = Config::split_line(fields, c.line, " =\t\r\n", '\\', '"', '#', c.state);
-    EXPECT_EQ(fields, c.after) << testing::PrintToString(c.line);
-    EXPECT_EQ(state, c.endState) << testing::PrintToString(c.line);
-  }
+    struct Case {
+        Fields before;
+        std::string line;
+        int state;
+        Fields after;
+        int endState;
+    } cases[] = {
+        {{}, "  k =\tv\n", Config::Normal, {"k", "v"}, Config::Normal},
+        {{}, "a\"b c\"d", Config::Normal, {"ab cd"}, Config::Normal},
+        {{}, "k v # c", Config::Normal, {"k", "v", "# c"}, Config::Comment},
+        {{}, "k#c\n", Config::Normal, {"k", "#c"}, Config::Normal},
+        {{}, "k \\", Config::Normal, {"k"}, Config::Escape},
+        {{}, "k \\n\\q", Config::Normal, {"k", "\nq"}, Config::Normal},
+        {{}, "k \"a b\n", Config::Normal, {"k", "a b\n"}, Config::Quoted},
+        {{}, "k \"a\\", Config::Normal, {"k", "a"}, Config::QuotedEscape},
+        {{}, "\"\\t\\\"#=\"", Config::Normal, {"\t\"#="}, Config::Normal},
+        // A state other than Normal continues the last field.
+        {{"k", "a\n"}, "b\" c\n", Config::Quoted, {"k", "a\nb", "c"}, Config::Normal},
+        {{"k", "a"}, "\"b\n", Config::QuotedEscape, {"k", "a\"b\n"}, Config::Quoted},
+        {{"k", "a"}, "tb", Config::Escape, {"k", "a\tb"}, Config::Normal},
+        {{"k", "# c"}, " d\n", Config::Comment, {"k", "# c d"}, Config::Normal},
+        {{"k"}, "v", Config::Normal, {"k", "v"}, Config::Normal},
+    };
+    for (const Case& c : cases) {
+        Fields fields = c.before;
+        int state = Config::split_line(fields, c.line, " =\t\r\n", '\\', '"', '#', c.state);
+        EXPECT_EQ(fields, c.after) << testing::PrintToString(c.line);
+        EXPECT_EQ(state, c.endState) << testing::PrintToString(c.line);
+    }
 }
 
 struct ReadCase {
-  std::string file;
-  Sections model;
-  std::vector<std::pair<int, std::string>> invalid;  // line number, line as shown
+    std::string file;
+    Sections model;
+    std::vector<std::pair<int, std::string>> invalid;  // line number, line as shown
 };
 
 const ReadCase kReadCases[] = {
@@ -61,7 +61,9 @@ const ReadCase kReadCases[] = {
     {"k \"one two\"\n", {{"", "", {{"k", "one two", ""}}}}, {}},
     {"ab\"c d\"e f\n", {{"", "", {{"abc de", "f", ""}}}}, {}},
     {"\"a b\" = c\n", {{"", "", {{"a b", "c", ""}}}}, {}},
-    {"k a\\tb\\n\\v\\b\\r\\f\\a\\?\\\\\\\"\\#\\=\\q\n", {{"", "", {{"k", "a\tb\n\v\b\r\f\a?\\\"#=q", ""}}}}, {}},
+    {"k a\\tb\\n\\v\\b\\r\\f\\a\\?\\\\\\\"\\#\\=\\q\n",
+     {{"", "", {{"k", "a\tb\n\v\b\r\f\a?\\\"#=q", ""}}}},
+     {}},
     {"k \"a\\\"b\\?\"\n", {{"", "", {{"k", "a\"b?", ""}}}}, {}},
     {"k = abc\\\nnext 1\n", {{"", "", {{"k", "abc\n", ""}, {"next", "1", ""}}}}, {}},
     {"k = \"#x\" # c\n", {{"", "", {{"k", "#x", "# c"}}}}, {}},
@@ -105,65 +107,72 @@ const ReadCase kReadCases[] = {
     {"k = \"one\ntwo\" three\nbad\n", {}, {{2, "two\" three"}, {3, "bad"}}},
     {"ok 1\nk = \"never closed\n# gone\n", {{"", "", {{"ok", "1", ""}}}}, {}},
     // CR LF line ends read like LF ends; comments keep the carriage return.
-    {"[Text] # c\r\nk = v\r\n# n\r\nbad\r\n", {{"Text", "# c\r", {{"k", "v", ""}, {"-", "", "# n\r"}}}}, {{4, "bad"}}},
+    {"[Text] # c\r\nk = v\r\n# n\r\nbad\r\n",
+     {{"Text", "# c\r", {{"k", "v", ""}, {"-", "", "# n\r"}}}},
+     {{4, "bad"}}},
 };
 
 TEST(ConfigReader, EachKindOfLine) {
-  TempDir dir;
-  for (const ReadCase& c : kReadCases) {
-    std::string path = dir.write("case.cfg", c.file);
-    std::string expectedOutput;
-    for (const auto& [line, text] : c.invalid) expectedOutput += invalidMessage(path, line, text);
-    Config config("");
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(config.readFile(path));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedOutput) << testing::PrintToString(c.file);
-    EXPECT_EQ(config.getSections(), c.model) << testing::PrintToString(c.file);
-  }
+    TempDir dir;
+    for (const ReadCase& c : kReadCases) {
+        std::string path = dir.write("case.cfg", c.file);
+        std::string expectedOutput;
+        for (const auto& [line, text] : c.invalid)
+            expectedOutput += invalidMessage(path, line, text);
+        Config config("");
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(config.readFile(path));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedOutput)
+            << testing::PrintToString(c.file);
+        EXPECT_EQ(config.getSections(), c.model) << testing::PrintToString(c.file);
+    }
 }
 
 TEST(ConfigReader, EmptyLinesBecomeMarkersOnlyWhenKept) {
-  TempDir dir;
-  std::string path = dir.write("empty.cfg", "a 1\n\n \t\r\n# c\nb 2\n");
-  struct Case {
-    bool keep;
-    Sections model;
-  } cases[] = {
-      {false, {{"", "", {{"a", "1", ""}, {"-", "", "# c"}, {"b", "2", ""}}}}},
-      {true, {{"", "", {{"a", "1", ""}, {"-", "", ""}, {"-", "", ""}, {"-", "", "# c"}, {"b", "2", ""}}}}},
-  };
-  for (const Case& c : cases) {
-    Config config("");
-    config.preserveEmptyLines(c.keep);
-    EXPECT_TRUE(config.readFile(path));
-    EXPECT_EQ(config.getSections(), c.model) << "keep " << c.keep;
-  }
-  // The constructor reads before anyone could ask for empty lines.
-  EXPECT_EQ(Config(path).getSections(), cases[0].model);
+    TempDir dir;
+    std::string path = dir.write("empty.cfg", "a 1\n\n \t\r\n# c\nb 2\n");
+    struct Case {
+        bool keep;
+        Sections model;
+    } cases[] = {
+        {false, {{"", "", {{"a", "1", ""}, {"-", "", "# c"}, {"b", "2", ""}}}}},
+        {true,
+         {{"",
+           "",
+           {{"a", "1", ""}, {"-", "", ""}, {"-", "", ""}, {"-", "", "# c"}, {"b", "2", ""}}}}},
+    };
+    for (const Case& c : cases) {
+        Config config("");
+        config.preserveEmptyLines(c.keep);
+        EXPECT_TRUE(config.readFile(path));
+        EXPECT_EQ(config.getSections(), c.model) << "keep " << c.keep;
+    }
+    // The constructor reads before anyone could ask for empty lines.
+    EXPECT_EQ(Config(path).getSections(), cases[0].model);
 }
 
 TEST(ConfigReader, ReadingAddsToTheObjectAndKeepsItsName) {
-  TempDir dir;
-  std::string first = dir.write("first.cfg", "[S]\na 1\nb 2\n");
-  std::string second = dir.write("second.cfg", "c 3\n[S]\na 9\n");
-  Config config(first);
-  EXPECT_TRUE(config.readFile(second));
-  EXPECT_EQ(config.getSections(),
-            (Sections{{"S", "", {{"a", "9", ""}, {"b", "2", ""}}}, {"", "", {{"c", "3", ""}}}}));
-  std::string name;
-  config.getFilename(name);
-  EXPECT_EQ(name, first);
+    TempDir dir;
+    std::string first = dir.write("first.cfg", "[S]\na 1\nb 2\n");
+    std::string second = dir.write("second.cfg", "c 3\n[S]\na 9\n");
+    Config config(first);
+    EXPECT_TRUE(config.readFile(second));
+    EXPECT_EQ(config.getSections(),
+              (Sections{{"S", "", {{"a", "9", ""}, {"b", "2", ""}}}, {"", "", {{"c", "3", ""}}}}));
+    std::string name;
+    config.getFilename(name);
+    EXPECT_EQ(name, first);
 }
 
 TEST(ConfigReader, UnopenableFileReportsAndChangesNothing) {
-  TempDir dir;
-  std::string missing = dir.path("missing.cfg");
-  Config config("");
-  config.setVar("k", "v", "S", "");
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(config.readFile(missing));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Config: Could not open " + missing + "\n");
-  EXPECT_EQ(config.getSections(), (Sections{{"S", "", {{"k", "v", ""}}}}));
+    TempDir dir;
+    std::string missing = dir.path("missing.cfg");
+    Config config("");
+    config.setVar("k", "v", "S", "");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(config.readFile(missing));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Config: Could not open " + missing + "\n");
+    EXPECT_EQ(config.getSections(), (Sections{{"S", "", {{"k", "v", ""}}}}));
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ const unsigned sheetWidth = 275, sheetHeight = 116;
 
 // Source pixel (x, y) of the test sheet; blue stays below 128, so no sheet
 // pixel equals the marker colour the canvas is cleared to.
-Pixel sheetPixel(unsigned x, unsigned y)
-{
+Pixel sheetPixel(unsigned x, unsigned y) {
     return {static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 4),
             static_cast<unsigned char>(((x + y) * 4) & 0x7F)};
 }
@@ -27,8 +26,7 @@ const Pixel marker = {255, 1, 255};
 
 class Blit : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PngPicture picture;
         picture.width = sheetWidth;
         picture.height = sheetHeight;
@@ -47,9 +45,8 @@ protected:
     }
 
     // Every screen pixel is the sheet's in the drawn rectangle, else the marker.
-    void expectDrawn(const char* name, unsigned srcX, unsigned srcY, unsigned columns, unsigned rows,
-                     unsigned dstX, unsigned dstY)
-    {
+    void expectDrawn(const char* name, unsigned srcX, unsigned srcY, unsigned columns,
+                     unsigned rows, unsigned dstX, unsigned dstY) {
         int wrong = 0;
         for (unsigned y = 0; y < 320 && wrong < 5; ++y)
             for (unsigned x = 0; x < 240 && wrong < 5; ++x) {
@@ -70,8 +67,7 @@ protected:
     std::unique_ptr<Canvas> canvas;
 };
 
-TEST_F(Blit, WholeSheetClipsToTheScreen)
-{
+TEST_F(Blit, WholeSheetClipsToTheScreen) {
     struct Case {
         unsigned short x, y;
         unsigned columns, rows;
@@ -87,8 +83,7 @@ TEST_F(Blit, WholeSheetClipsToTheScreen)
     }
 }
 
-TEST_F(Blit, RegionClipsToTheScreenThenToTheSheet)
-{
+TEST_F(Blit, RegionClipsToTheScreenThenToTheSheet) {
     struct Case {
         const char* name;
         unsigned short srcX, srcY, width, height, dstX, dstY;
@@ -117,8 +112,7 @@ TEST_F(Blit, RegionClipsToTheScreenThenToTheSheet)
     }
 }
 
-TEST_F(Blit, GraphicsForwardsBothBlits)
-{
+TEST_F(Blit, GraphicsForwardsBothBlits) {
     Graphics g(canvas.get());
     g.drawImage(&sheet, 5, 6, 7, 8, 9, 10);
     expectDrawn("region", 5, 6, 7, 8, 9, 10);
@@ -127,8 +121,7 @@ TEST_F(Blit, GraphicsForwardsBothBlits)
     expectDrawn("whole", 0, 0, 40, 20, 200, 300);
 }
 
-TEST_F(Blit, SheetsThatDidNotLoadOrDecodeDrawNothing)
-{
+TEST_F(Blit, SheetsThatDidNotLoadOrDecodeDrawNothing) {
     PngImage missing;
     EXPECT_EQ(missing.init(dir.file("missing.png").c_str()), -5);
     ASSERT_TRUE(corruptImageData(dir.file("sheet.png")));
@@ -143,8 +136,7 @@ TEST_F(Blit, SheetsThatDidNotLoadOrDecodeDrawNothing)
     expectDrawn("failed sheets", 0, 0, 0, 0, 0, 0);
 }
 
-TEST(BlitWideSheet, SourceOriginNear65535DoesNotWrap)
-{
+TEST(BlitWideSheet, SourceOriginNear65535DoesNotWrap) {
     // 1-bit grey, alternating white and black from x = 0; 65,400 wide.
     FramebufferFile fb;
     TempDir dir;
@@ -162,30 +154,32 @@ TEST(BlitWideSheet, SourceOriginNear65535DoesNotWrap)
     // srcX + width passes 65535: the 10 columns left in the sheet are drawn.
     canvas->drawImage(&sheet, 65390, 0, 200, 5, 0, 0, 0, 0, 0);
     for (int x = 0; x < 12; ++x) {
-        Pixel want = x >= 10 ? marker : (65390 + x) % 2 == 0 ? Pixel{255, 255, 255} : Pixel{0, 0, 0};
+        Pixel want = x >= 10                ? marker
+                     : (65390 + x) % 2 == 0 ? Pixel{255, 255, 255}
+                                            : Pixel{0, 0, 0};
         EXPECT_EQ(pixelAt(*canvas, x, 0), packed(want[0], want[1], want[2])) << x;
     }
-    EXPECT_EQ(pixelAt(*canvas, 0, 1), packed(marker[0], marker[1], marker[2])) << "sheet has one row";
+    EXPECT_EQ(pixelAt(*canvas, 0, 1), packed(marker[0], marker[1], marker[2]))
+        << "sheet has one row";
 }
 
-TEST(ConvertRow, ThreeChannelsPackEveryPixelOfAnyRowLength)
-{
+TEST(ConvertRow, ThreeChannelsPackEveryPixelOfAnyRowLength) {
     std::mt19937 random(7);
     // Long enough for several vector steps plus every length of tail.
     for (int count = 0; count <= 40; ++count) {
         std::vector<unsigned char> src(count * 3), dst(count * 3 + 3, 0xEE);
-        for (auto& b : src)
-            b = static_cast<unsigned char>(random());
+        for (auto& b : src) b = static_cast<unsigned char>(random());
         Canvas::convertRow(dst.data(), src.data(), count, 3, 1, 2, 3);
         for (int i = 0; i < count; ++i)
-            EXPECT_EQ(Pixel(&dst[i * 3], &dst[i * 3 + 3]), packed(src[i * 3], src[i * 3 + 1], src[i * 3 + 2]))
+            EXPECT_EQ(Pixel(&dst[i * 3], &dst[i * 3 + 3]),
+                      packed(src[i * 3], src[i * 3 + 1], src[i * 3 + 2]))
                 << "pixel " << i << " of " << count;
-        EXPECT_EQ(Pixel(dst.end() - 3, dst.end()), Pixel(3, 0xEE)) << "wrote past " << count << " pixels";
+        EXPECT_EQ(Pixel(dst.end() - 3, dst.end()), Pixel(3, 0xEE))
+            << "wrote past " << count << " pixels";
     }
 }
 
-TEST(ConvertRow, FourChannelsBlendAgainstTheBackground)
-{
+TEST(ConvertRow, FourChannelsBlendAgainstTheBackground) {
     struct Case {
         Pixel rgba, background, result;
     };
@@ -199,18 +193,22 @@ TEST(ConvertRow, FourChannelsBlendAgainstTheBackground)
     };
     for (const Case& c : cases) {
         Pixel out(3);
-        Canvas::convertRow(out.data(), c.rgba.data(), 1, 4, c.background[0], c.background[1], c.background[2]);
+        Canvas::convertRow(out.data(), c.rgba.data(), 1, 4, c.background[0], c.background[1],
+                           c.background[2]);
         EXPECT_EQ(out, packed(c.result[0], c.result[1], c.result[2]))
-            << int(c.rgba[0]) << "," << int(c.rgba[1]) << "," << int(c.rgba[2]) << " alpha " << int(c.rgba[3]);
+            << int(c.rgba[0]) << "," << int(c.rgba[1]) << "," << int(c.rgba[2]) << " alpha "
+            << int(c.rgba[3]);
     }
 
     // The blend is the exact rounded quotient by 255 for every input.
     for (int background : {0, 77, 255})
         for (int alpha = 1; alpha < 255; ++alpha)
             for (int c = 0; c < 256; ++c) {
-                unsigned char rgba[4] = {static_cast<unsigned char>(c), 0, 0, static_cast<unsigned char>(alpha)};
+                unsigned char rgba[4] = {static_cast<unsigned char>(c), 0, 0,
+                                         static_cast<unsigned char>(alpha)};
                 Pixel out(3);
-                Canvas::convertRow(out.data(), rgba, 1, 4, static_cast<unsigned char>(background), 0, 0);
+                Canvas::convertRow(out.data(), rgba, 1, 4, static_cast<unsigned char>(background),
+                                   0, 0);
                 int exact = (alpha * c + (255 - alpha) * background + 127) / 255;
                 ASSERT_EQ(out, packed(static_cast<unsigned char>(exact), 0, 0))
                     << "c " << c << " alpha " << alpha << " background " << background;

@@ -19,17 +19,13 @@ struct PackCase {
 };
 
 const PackCase packCases[] = {
-    {255, 255, 255, {0xFF, 0xFF, 0x03}},
-    {255, 0, 0, {0x00, 0xF0, 0x03}},
-    {0, 255, 0, {0xC0, 0x0F, 0x00}},
-    {0, 0, 255, {0x3F, 0x00, 0x00}},
-    {8, 4, 252, {0x7F, 0x20, 0x00}},
-    {3, 3, 3, {0x00, 0x00, 0x00}},
+    {255, 255, 255, {0xFF, 0xFF, 0x03}},    {255, 0, 0, {0x00, 0xF0, 0x03}},
+    {0, 255, 0, {0xC0, 0x0F, 0x00}},        {0, 0, 255, {0x3F, 0x00, 0x00}},
+    {8, 4, 252, {0x7F, 0x20, 0x00}},        {3, 3, 3, {0x00, 0x00, 0x00}},
     {0x12, 0x34, 0x56, {0x55, 0x43, 0x00}},
 };
 
-TEST(Canvas, SetPixelPacksEighteenBits)
-{
+TEST(Canvas, SetPixelPacksEighteenBits) {
     FramebufferFile fb;
     auto canvas = quietCanvas();
     for (const PackCase& c : packCases) {
@@ -41,8 +37,7 @@ TEST(Canvas, SetPixelPacksEighteenBits)
     }
 }
 
-TEST(Canvas, ClearUsesTheSamePacking)
-{
+TEST(Canvas, ClearUsesTheSamePacking) {
     FramebufferFile fb;
     auto canvas = quietCanvas();
     canvas->clear(8, 4, 252);
@@ -54,8 +49,7 @@ TEST(Canvas, ClearUsesTheSamePacking)
     }
 }
 
-TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing)
-{
+TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing) {
     FramebufferFile fb;
     auto canvas = quietCanvas();
     const unsigned short outside[][2] = {{240, 0}, {0, 320}, {65535, 65535}, {240, 319}};
@@ -64,8 +58,7 @@ TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing)
         canvas->setPixelWhite(xy[0], xy[1]);
     }
     const unsigned char* buf = canvas->getBuffer();
-    for (int i = 0; i < Canvas::BUFFER_SIZE; ++i)
-        ASSERT_EQ(buf[i], 0) << "byte " << i;
+    for (int i = 0; i < Canvas::BUFFER_SIZE; ++i) ASSERT_EQ(buf[i], 0) << "byte " << i;
 
     // The last pixel of the screen is the last three bytes of the buffer.
     canvas->setPixelWhite(239, 319);
@@ -75,8 +68,7 @@ TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing)
     EXPECT_EQ(buf[230396], 0x00);
 }
 
-TEST(Canvas, ConstructionPrintsTheDescriptorAndDestructionItsLines)
-{
+TEST(Canvas, ConstructionPrintsTheDescriptorAndDestructionItsLines) {
     FramebufferFile fb;
     testing::internal::CaptureStdout();
     auto canvas = std::make_unique<Canvas>();
@@ -93,8 +85,7 @@ TEST(Canvas, ConstructionPrintsTheDescriptorAndDestructionItsLines)
     EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "descriptor still open";
 }
 
-TEST(Canvas, MissingDeviceIsReportedAndPaintDoesNothing)
-{
+TEST(Canvas, MissingDeviceIsReportedAndPaintDoesNothing) {
     FramebufferFile fb;
     setenv("FRAMEBUFFER", "/nonexistent-dir/fb", 1);
     testing::internal::CaptureStdout();
@@ -108,15 +99,13 @@ TEST(Canvas, MissingDeviceIsReportedAndPaintDoesNothing)
               "Destroying canvas ... \nDestroyed canvas ... \n");
 }
 
-TEST(Canvas, DescriptorZeroCountsAsNoDevice)
-{
+TEST(Canvas, DescriptorZeroCountsAsNoDevice) {
     // With standard input closed the device opens as descriptor 0, which
     // paint() and the destructor treat as no device: nothing is written and
     // the descriptor is left alone.
     FramebufferFile fb;
-    int savedStdin = dup(0);  // -1 when it is closed already
-    if (savedStdin < 0)
-        open("/dev/null", O_RDONLY);  // hold 0 so that capturing cannot take it
+    int savedStdin = dup(0);                          // -1 when it is closed already
+    if (savedStdin < 0) open("/dev/null", O_RDONLY);  // hold 0 so that capturing cannot take it
     testing::internal::CaptureStdout();
     close(0);
     {
@@ -138,8 +127,7 @@ TEST(Canvas, DescriptorZeroCountsAsNoDevice)
     EXPECT_TRUE(stillOpen) << "the destructor closed descriptor 0";
 }
 
-TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero)
-{
+TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero) {
     // A device larger than a frame: bytes past the frame must stay untouched,
     // and repeated paints must not move on past the first frame.
     FramebufferFile fb(Canvas::BUFFER_SIZE + 100, '\x55');
@@ -158,8 +146,7 @@ TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero)
     EXPECT_EQ(data[230397], 0x00);
     EXPECT_EQ(data[230398], 0xF0);
     EXPECT_EQ(data[230399], 0x03);
-    for (size_t i = Canvas::BUFFER_SIZE; i < data.size(); ++i)
-        ASSERT_EQ(data[i], 0x55) << i;
+    for (size_t i = Canvas::BUFFER_SIZE; i < data.size(); ++i) ASSERT_EQ(data[i], 0x55) << i;
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 
 #include "display/canvas.h"
 
-inline std::unique_ptr<Canvas> quietCanvas()
-{
+inline std::unique_ptr<Canvas> quietCanvas() {
     testing::internal::CaptureStdout();
     auto canvas = std::make_unique<Canvas>();
     testing::internal::GetCapturedStdout();
@@ -20,14 +19,13 @@ inline std::unique_ptr<Canvas> quietCanvas()
 
 using Pixel = std::vector<unsigned char>;
 
-inline Pixel pixelAt(const Canvas& canvas, int x, int y)
-{
-    const unsigned char* p = canvas.getBuffer() + y * Canvas::ROW_BYTES + x * Canvas::BYTES_PER_PIXEL;
+inline Pixel pixelAt(const Canvas& canvas, int x, int y) {
+    const unsigned char* p =
+        canvas.getBuffer() + y * Canvas::ROW_BYTES + x * Canvas::BYTES_PER_PIXEL;
     return Pixel(p, p + 3);
 }
 
-inline Pixel packed(unsigned char red, unsigned char green, unsigned char blue)
-{
+inline Pixel packed(unsigned char red, unsigned char green, unsigned char blue) {
     Pixel p(3);
     Canvas::pack(p.data(), red, green, blue);
     return p;

@@ -2,14 +2,13 @@
 // is linked with --wrap for the libpng constructors, FreeType's start-up,
 // glyph loading and rendering, and malloc, so each can be made to fail on
 // request.
-#include "display/font.h"
-#include "display/pngimage.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "display/font.h"
+#include "display/pngimage.h"
 #include "tests/display/canvastest.h"
 #include "tests/display/fbfile.h"
 #include "tests/display/pngfixture.h"
@@ -23,10 +22,7 @@ int loadGlyphsBeforeFailure = -1;    // -1: never fail
 int renderGlyphsBeforeFailure = -1;  // -1: never fail
 
 // Counts a call down; true when this call is the one to fail.
-bool failsNow(int& callsLeft)
-{
-    return callsLeft >= 0 && callsLeft-- == 0;
-}
+bool failsNow(int& callsLeft) { return callsLeft >= 0 && callsLeft-- == 0; }
 }  // namespace
 
 extern "C" {
@@ -38,41 +34,37 @@ FT_Error __real_FT_Load_Glyph(FT_Face, FT_UInt, FT_Int32);
 FT_Error __real_FT_Render_Glyph(FT_GlyphSlot, FT_Render_Mode);
 
 png_structp __wrap_png_create_read_struct(png_const_charp version, png_voidp errorPtr,
-                                          png_error_ptr errorFn, png_error_ptr warnFn)
-{
-    return failReadStruct ? nullptr : __real_png_create_read_struct(version, errorPtr, errorFn, warnFn);
+                                          png_error_ptr errorFn, png_error_ptr warnFn) {
+    return failReadStruct ? nullptr
+                          : __real_png_create_read_struct(version, errorPtr, errorFn, warnFn);
 }
 
-png_infop __wrap_png_create_info_struct(png_const_structrp png)
-{
+png_infop __wrap_png_create_info_struct(png_const_structrp png) {
     return failInfoStruct ? nullptr : __real_png_create_info_struct(png);
 }
 
-void* __wrap_malloc(size_t size)
-{
+void* __wrap_malloc(size_t size) {
     return size == failMallocOfSize ? nullptr : __real_malloc(size);
 }
 
-FT_Error __wrap_FT_Init_FreeType(FT_Library* library)
-{
+FT_Error __wrap_FT_Init_FreeType(FT_Library* library) {
     return failFreeType ? FT_Err_Out_Of_Memory : __real_FT_Init_FreeType(library);
 }
 
-FT_Error __wrap_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags)
-{
-    return failsNow(loadGlyphsBeforeFailure) ? FT_Err_Invalid_Outline : __real_FT_Load_Glyph(face, index, flags);
+FT_Error __wrap_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags) {
+    return failsNow(loadGlyphsBeforeFailure) ? FT_Err_Invalid_Outline
+                                             : __real_FT_Load_Glyph(face, index, flags);
 }
 
-FT_Error __wrap_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode)
-{
-    return failsNow(renderGlyphsBeforeFailure) ? FT_Err_Cannot_Render_Glyph : __real_FT_Render_Glyph(slot, mode);
+FT_Error __wrap_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode) {
+    return failsNow(renderGlyphsBeforeFailure) ? FT_Err_Cannot_Render_Glyph
+                                               : __real_FT_Render_Glyph(slot, mode);
 }
 }
 
 namespace {
 
-TEST(PngImageFaults, StructureCreationFailureGivesMinusThree)
-{
+TEST(PngImageFaults, StructureCreationFailureGivesMinusThree) {
     TempDir dir;
     PngPicture picture;
     picture.rows = {{1, 2, 3}};
@@ -90,8 +82,7 @@ TEST(PngImageFaults, StructureCreationFailureGivesMinusThree)
     }
 }
 
-TEST(PngImageFaults, OutOfMemoryWhileDecodingGivesNull)
-{
+TEST(PngImageFaults, OutOfMemoryWhileDecodingGivesNull) {
     TempDir dir;
     PngPicture picture;
     picture.width = 100;
@@ -110,8 +101,7 @@ TEST(PngImageFaults, OutOfMemoryWhileDecodingGivesNull)
     }
 }
 
-TEST(FontFaults, FreeTypeThatCannotStartGivesMinusTwo)
-{
+TEST(FontFaults, FreeTypeThatCannotStartGivesMinusTwo) {
     Font font(nullptr);
     failFreeType = true;
     EXPECT_EQ(font.init("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), -2);
@@ -121,17 +111,18 @@ TEST(FontFaults, FreeTypeThatCannotStartGivesMinusTwo)
     EXPECT_EQ(font.init("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 0);
 }
 
-TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString)
-{
+TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString) {
     struct Case {
         int* counter;
         std::string message;
     };
     const Case cases[] = {
         {&loadGlyphsBeforeFailure,
-         " PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). (FreeType error " +
+         " PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). (FreeType "
+         "error " +
              std::to_string(FT_Err_Invalid_Outline) + ").\n"},
-        {&renderGlyphsBeforeFailure, " PNGwriter::plot_text - ERROR **: FreeType: Render glyph error.\n"},
+        {&renderGlyphsBeforeFailure,
+         " PNGwriter::plot_text - ERROR **: FreeType: Render glyph error.\n"},
     };
     FramebufferFile fb;
     auto canvas = quietCanvas();
@@ -143,8 +134,7 @@ TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString)
         std::set<int> columns;
         for (int y = 0; y < 320; ++y)
             for (int x = 0; x < 240; ++x)
-                if (pixelAt(*canvas, x, y) == colour)
-                    columns.insert(x);
+                if (pixelAt(*canvas, x, y) == colour) columns.insert(x);
         return columns;
     };
     ASSERT_EQ(font.drawString(20, 60, 0, "I", 255, 255, 255), 0);
@@ -160,7 +150,8 @@ TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString)
         *c.counter = -1;
         EXPECT_EQ(result, -5) << c.message;
         EXPECT_EQ(output, c.message);
-        EXPECT_EQ(paintedColumns(), oneGlyph) << "only the glyph before the failure stays: " << c.message;
+        EXPECT_EQ(paintedColumns(), oneGlyph)
+            << "only the glyph before the failure stays: " << c.message;
     }
 }
 

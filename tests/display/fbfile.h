@@ -14,23 +14,19 @@
 
 class FramebufferFile {
 public:
-    explicit FramebufferFile(size_t initialSize = 0, char fill = 0)
-    {
+    explicit FramebufferFile(size_t initialSize = 0, char fill = 0) {
         char name[] = "/tmp/brelko-fb-XXXXXX";
         int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         path = name;
         std::ofstream(path, std::ios::binary) << std::string(initialSize, fill);
         setenv("FRAMEBUFFER", path.c_str(), 1);
     }
-    ~FramebufferFile()
-    {
+    ~FramebufferFile() {
         unsetenv("FRAMEBUFFER");
         unlink(path.c_str());
     }
-    std::vector<unsigned char> contents() const
-    {
+    std::vector<unsigned char> contents() const {
         std::ifstream in(path, std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }

@@ -18,16 +18,15 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome fbshot(const TempDir& dir, const std::string& arguments)
-{
+Outcome fbshot(const TempDir& dir, const std::string& arguments) {
     const std::string errors = dir.file("stderr.txt");
     int raw = std::system((std::string(FBSHOT_PATH) + " " + arguments + " 2>" + errors).c_str());
     std::ifstream in(errors);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+            std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
-TEST(Fbshot, PaintedFrameBecomesAnEightBitPng)
-{
+TEST(Fbshot, PaintedFrameBecomesAnEightBitPng) {
     struct Case {
         int x, y;
         unsigned char colour[3];
@@ -68,8 +67,7 @@ TEST(Fbshot, PaintedFrameBecomesAnEightBitPng)
     }
 }
 
-TEST(Fbshot, BadInputIsReportedClearly)
-{
+TEST(Fbshot, BadInputIsReportedClearly) {
     TempDir dir;
     const std::string shortFile = dir.write("short.raw", std::string(100, '\0'));
     const std::string frame = dir.write("frame.raw", std::string(Canvas::BUFFER_SIZE, '\0'));

@@ -2,7 +2,6 @@
 #include "display/font.h"
 
 #include <gtest/gtest.h>
-
 #include <math.h>
 
 #include <algorithm>
@@ -21,20 +20,15 @@ using Points = std::set<std::pair<int, int>>;
 
 class FontTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        canvas = quietCanvas();
-    }
+    void SetUp() override { canvas = quietCanvas(); }
 
     // Every pixel that is not black must be exactly `colour`; returns them.
-    Points painted(const Pixel& colour) const
-    {
+    Points painted(const Pixel& colour) const {
         Points points;
         for (int y = 0; y < 320; ++y)
             for (int x = 0; x < 240; ++x) {
                 Pixel p = pixelAt(*canvas, x, y);
-                if (p == packed(0, 0, 0))
-                    continue;
+                if (p == packed(0, 0, 0)) continue;
                 EXPECT_EQ(p, colour) << "blended pixel at " << x << "," << y;
                 points.emplace(x, y);
             }
@@ -45,8 +39,7 @@ protected:
     std::unique_ptr<Canvas> canvas;
 };
 
-TEST_F(FontTest, WithoutAFaceEverythingAnswersMinusOne)
-{
+TEST_F(FontTest, WithoutAFaceEverythingAnswersMinusOne) {
     TempDir dir;
     const std::string text = dir.write("font.ttf", "not a font at all, only text\n");
     const struct {
@@ -65,8 +58,7 @@ TEST_F(FontTest, WithoutAFaceEverythingAnswersMinusOne)
     EXPECT_TRUE(painted(packed(255, 255, 255)).empty());
 }
 
-TEST_F(FontTest, GlyphsStandOnTheBaselineAndAdvanceToTheRight)
-{
+TEST_F(FontTest, GlyphsStandOnTheBaselineAndAdvanceToTheRight) {
     Font font(canvas.get());
     ASSERT_EQ(font.init(dejaVu), 0) << "package fonts-dejavu-core missing?";
     EXPECT_EQ(font.getNumFaces(), 1);
@@ -93,45 +85,40 @@ TEST_F(FontTest, GlyphsStandOnTheBaselineAndAdvanceToTheRight)
     canvas->clear(0, 0, 0);
     ASSERT_EQ(font.drawString(20, 60, 0, "HH", 200, 100, 0), 0);
     Points two = painted(colour), second;
-    std::set_difference(two.begin(), two.end(), one.begin(), one.end(), std::inserter(second, second.end()));
+    std::set_difference(two.begin(), two.end(), one.begin(), one.end(),
+                        std::inserter(second, second.end()));
     ASSERT_FALSE(second.empty());
     int shift = second.begin()->first - left;
     EXPECT_GT(shift, 5);
     Points moved;
-    for (auto [x, y] : one)
-        moved.emplace(x + shift, y);
+    for (auto [x, y] : one) moved.emplace(x + shift, y);
     EXPECT_EQ(second, moved);
 }
 
 // How far right of its own pen position the second glyph of a pair lands:
 // the shift at which the first glyph alone plus the second alone, moved,
 // give exactly the pair's pixels; -1 when no shift does.
-int secondGlyphShift(Font& font, Canvas& canvas, const char* pair)
-{
+int secondGlyphShift(Font& font, Canvas& canvas, const char* pair) {
     auto draw = [&](const char* text) {
         canvas.clear(0, 0, 0);
         font.drawString(20, 60, 0, text, 255, 255, 255);
         Points points;
         for (int y = 0; y < 320; ++y)
             for (int x = 0; x < 240; ++x)
-                if (pixelAt(canvas, x, y) != packed(0, 0, 0))
-                    points.emplace(x, y);
+                if (pixelAt(canvas, x, y) != packed(0, 0, 0)) points.emplace(x, y);
         return points;
     };
     const char first[] = {pair[0], 0}, second[] = {pair[1], 0};
     Points both = draw(pair), alone1 = draw(first), alone2 = draw(second);
     for (int shift = 1; shift < 40; ++shift) {
         Points joined = alone1;
-        for (auto [x, y] : alone2)
-            joined.emplace(x + shift, y);
-        if (joined == both)
-            return shift;
+        for (auto [x, y] : alone2) joined.emplace(x + shift, y);
+        if (joined == both) return shift;
     }
     return -1;
 }
 
-TEST_F(FontTest, KerningPullsAPairTogether)
-{
+TEST_F(FontTest, KerningPullsAPairTogether) {
     Font font(canvas.get());
     ASSERT_EQ(font.init(dejaVu), 0);
     ASSERT_EQ(font.setSize(0, 16), 0);
@@ -142,8 +129,7 @@ TEST_F(FontTest, KerningPullsAPairTogether)
     EXPECT_LT(kerned, plain) << "A and V should sit closer than A and A";
 }
 
-TEST_F(FontTest, RotatedTextRisesFromThePen)
-{
+TEST_F(FontTest, RotatedTextRisesFromThePen) {
     Font font(canvas.get());
     ASSERT_EQ(font.init(dejaVu), 0);
     ASSERT_EQ(font.setSize(0, 16), 0);
@@ -162,8 +148,7 @@ TEST_F(FontTest, RotatedTextRisesFromThePen)
     EXPECT_LT(right, 101) << "glyphs of a counter-clockwise line lie left of the pen";
 }
 
-TEST_F(FontTest, TextRunningOffTheScreenIsClipped)
-{
+TEST_F(FontTest, TextRunningOffTheScreenIsClipped) {
     Font font(canvas.get());
     ASSERT_EQ(font.init(dejaVu), 0);
     ASSERT_EQ(font.setSize(0, 20), 0);
@@ -171,22 +156,20 @@ TEST_F(FontTest, TextRunningOffTheScreenIsClipped)
         unsigned short x, y;
         bool (*visible)(int x, int y);
     } cases[] = {
-        {225, 100, [](int x, int) { return x > 225; }},         // right edge
-        {10, 330, [](int, int y) { return y >= 330 - 20; }},    // bottom edge
-        {0, 10, [](int, int y) { return y <= 10 + 6; }},        // top edge; descenders below
+        {225, 100, [](int x, int) { return x > 225; }},       // right edge
+        {10, 330, [](int, int y) { return y >= 330 - 20; }},  // bottom edge
+        {0, 10, [](int, int y) { return y <= 10 + 6; }},      // top edge; descenders below
     };
     for (const auto& c : cases) {
         canvas->clear(0, 0, 0);
         EXPECT_EQ(font.drawString(c.x, c.y, 0, "WWWWjy", 255, 255, 255), 0);
         Points points = painted(packed(255, 255, 255));
         EXPECT_FALSE(points.empty()) << c.x << "," << c.y;
-        for (auto [x, y] : points)
-            EXPECT_TRUE(c.visible(x, y)) << x << "," << y;
+        for (auto [x, y] : points) EXPECT_TRUE(c.visible(x, y)) << x << "," << y;
     }
 }
 
-TEST_F(FontTest, BitmapCoverageOfAnyLevelPaintsTheFullColour)
-{
+TEST_F(FontTest, BitmapCoverageOfAnyLevelPaintsTheFullColour) {
     Font font(canvas.get());
     // Two rows, three columns, rows stored four bytes apart.
     unsigned char coverage[] = {0, 1, 255, 0xEE, 0, 0, 7, 0xEE};

@@ -18,20 +18,17 @@ const Pixel black = packed(0, 0, 0);
 
 class GraphicsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         canvas = quietCanvas();
         canvas->clear(16, 32, 48);
     }
 
     // Pixels of the canvas that are no longer the marker.
-    std::vector<std::pair<int, int>> changed() const
-    {
+    std::vector<std::pair<int, int>> changed() const {
         std::vector<std::pair<int, int>> result;
         for (int y = 0; y < 320; ++y)
             for (int x = 0; x < 240; ++x)
-                if (pixelAt(*canvas, x, y) != marker)
-                    result.emplace_back(x, y);
+                if (pixelAt(*canvas, x, y) != marker) result.emplace_back(x, y);
         return result;
     }
 
@@ -45,22 +42,23 @@ struct GlyphCase {
     const char* picture[9];
 };
 const GlyphCase shownGlyphs[] = {
-    {'A', {"__..____", "_.##.___", ".#..#.__", ".#..#.__", ".####.__", ".#..#.__", ".#..#.__", "_.__.___", "________"}},
-    {'0', {"__._____", "_.#.____", ".#.#.___", ".#.#.___", ".#.#.___", ".#.#.___", "_.#.____", "__._____", "________"}},
+    {'A',
+     {"__..____", "_.##.___", ".#..#.__", ".#..#.__", ".####.__", ".#..#.__", ".#..#.__",
+      "_.__.___", "________"}},
+    {'0',
+     {"__._____", "_.#.____", ".#.#.___", ".#.#.___", ".#.#.___", ".#.#.___", "_.#.____",
+      "__._____", "________"}},
 };
 
-size_t drawnPixels(const GlyphCase& glyph)
-{
+size_t drawnPixels(const GlyphCase& glyph) {
     size_t n = 0;
     for (const char* row : glyph.picture)
-        for (const char* p = row; *p; ++p)
-            n += *p != '_';
+        for (const char* p = row; *p; ++p) n += *p != '_';
     return n;
 }
 
 // Also shows that nothing outside the cell is touched.
-TEST_F(GraphicsTest, DrawCharPaintsTheShownGlyphsExactly)
-{
+TEST_F(GraphicsTest, DrawCharPaintsTheShownGlyphsExactly) {
     Graphics g(canvas.get());
     for (const GlyphCase& glyph : shownGlyphs)
         for (char code : {glyph.code, static_cast<char>(glyph.code | 0x80)}) {
@@ -71,15 +69,14 @@ TEST_F(GraphicsTest, DrawCharPaintsTheShownGlyphsExactly)
                     char want = glyph.picture[r][k];
                     Pixel expected = want == '#' ? white : want == '.' ? black : marker;
                     EXPECT_EQ(pixelAt(*canvas, 20 + k, 30 + r), expected)
-                        << "glyph " << glyph.code << " code " << int(static_cast<unsigned char>(code))
-                        << " row " << r << " column " << k;
+                        << "glyph " << glyph.code << " code "
+                        << int(static_cast<unsigned char>(code)) << " row " << r << " column " << k;
                 }
             EXPECT_EQ(changed().size(), drawnPixels(glyph)) << "glyph " << glyph.code;
         }
 }
 
-TEST_F(GraphicsTest, CodesWithoutAGlyphDrawNothing)
-{
+TEST_F(GraphicsTest, CodesWithoutAGlyphDrawNothing) {
     Graphics g(canvas.get());
     for (int code : {0, 0x0A, 0x1F, 0x80, 0x9F})
         g.drawChar(static_cast<char>(code), 10, 10, 255, 255, 255, 0, 0, 0);
@@ -87,36 +84,31 @@ TEST_F(GraphicsTest, CodesWithoutAGlyphDrawNothing)
     EXPECT_TRUE(changed().empty());
 }
 
-TEST_F(GraphicsTest, DrawStringAdvancesSevenPixels)
-{
+TEST_F(GraphicsTest, DrawStringAdvancesSevenPixels) {
     Graphics g(canvas.get());
     g.drawString("AB", 10, 40, 255, 0, 0, 0, 0, 255);
     std::vector<Pixel> string;
     for (int y = 40; y < 49; ++y)
-        for (int x = 10; x < 26; ++x)
-            string.push_back(pixelAt(*canvas, x, y));
+        for (int x = 10; x < 26; ++x) string.push_back(pixelAt(*canvas, x, y));
 
     canvas->clear(16, 32, 48);
     g.drawChar('A', 10, 40, 255, 0, 0, 0, 0, 255);
     g.drawChar('B', 17, 40, 255, 0, 0, 0, 0, 255);
     std::vector<Pixel> chars;
     for (int y = 40; y < 49; ++y)
-        for (int x = 10; x < 26; ++x)
-            chars.push_back(pixelAt(*canvas, x, y));
+        for (int x = 10; x < 26; ++x) chars.push_back(pixelAt(*canvas, x, y));
     EXPECT_EQ(string, chars);
 }
 
 // Every glyph keeps to the font's style: strokes wrapped on every side by
 // outline, outline only next to a stroke, column 7 blank.
-TEST(BuiltinFont, EveryGlyphIsOutlinedStrokesWithinSevenColumns)
-{
+TEST(BuiltinFont, EveryGlyphIsOutlinedStrokesWithinSevenColumns) {
     ASSERT_EQ(font_width, 8);
     ASSERT_EQ(font_height, 9);
     for (int row = 0; row < 54; ++row)
         ASSERT_EQ(std::string(font[row]).size(), 128u) << "row " << row;
     auto at = [](int code, int r, int k) -> char {
-        if (r < 0 || r > 8 || k < 0 || k > 7)
-            return ' ';
+        if (r < 0 || r > 8 || k < 0 || k > 7) return ' ';
         int i = code - 32;
         return font[(i >> 4) * 9 + r][(i & 15) * 8 + k];
     };
@@ -133,21 +125,23 @@ TEST(BuiltinFont, EveryGlyphIsOutlinedStrokesWithinSevenColumns)
                 for (int d = 0; d < 4; ++d) {
                     char n = at(code, r + dr[d], k + dk[d]);
                     if (c == '#') {
-                        EXPECT_NE(n, ' ') << "stroke without outline: code " << code << " row " << r << " column " << k;
+                        EXPECT_NE(n, ' ') << "stroke without outline: code " << code << " row " << r
+                                          << " column " << k;
                     }
                     besideStroke = besideStroke || n == '#';
                 }
                 if (c == '.') {
-                    EXPECT_TRUE(besideStroke) << "stray outline: code " << code << " row " << r << " column " << k;
+                    EXPECT_TRUE(besideStroke)
+                        << "stray outline: code " << code << " row " << r << " column " << k;
                 }
                 if (c == ' ') {
-                    EXPECT_FALSE(besideStroke) << "missing outline: code " << code << " row " << r << " column " << k;
+                    EXPECT_FALSE(besideStroke)
+                        << "missing outline: code " << code << " row " << r << " column " << k;
                 }
             }
 }
 
-TEST_F(GraphicsTest, RectanglesCoverTheirPixelsAndNoMore)
-{
+TEST_F(GraphicsTest, RectanglesCoverTheirPixelsAndNoMore) {
     struct Case {
         const char* name;
         void (*draw)(Graphics&);
@@ -155,20 +149,19 @@ TEST_F(GraphicsTest, RectanglesCoverTheirPixelsAndNoMore)
     };
     auto span = [](int x0, int x1, int y) {
         std::vector<std::pair<int, int>> v;
-        for (int x = x0; x <= x1; ++x)
-            v.emplace_back(x, y);
+        for (int x = x0; x <= x1; ++x) v.emplace_back(x, y);
         return v;
     };
     auto join = [](std::vector<std::vector<std::pair<int, int>>> parts) {
         std::vector<std::pair<int, int>> v;
-        for (auto& p : parts)
-            v.insert(v.end(), p.begin(), p.end());
+        for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
         return v;
     };
     const Case cases[] = {
         {"fillRect at the right edge", [](Graphics& g) { g.fillRect(230, 0, 20, 2, 1, 2, 3); },
          join({span(230, 239, 0), span(230, 239, 1)})},
-        {"whiteBox", [](Graphics& g) { g.whiteBox(5, 7, 3, 2); }, join({span(5, 7, 7), span(5, 7, 8)})},
+        {"whiteBox", [](Graphics& g) { g.whiteBox(5, 7, 3, 2); },
+         join({span(5, 7, 7), span(5, 7, 8)})},
         {"fillRect empty", [](Graphics& g) { g.fillRect(5, 5, 0, 9, 1, 2, 3); }, {}},
         {"drawRect closed outline", [](Graphics& g) { g.drawRect(10, 20, 3, 2, 1, 2, 3); },
          join({span(10, 13, 20), {{10, 21}, {13, 21}}, span(10, 13, 22)})},
@@ -180,9 +173,10 @@ TEST_F(GraphicsTest, RectanglesCoverTheirPixelsAndNoMore)
         Graphics g(canvas.get());
         c.draw(g);
         std::vector<std::pair<int, int>> got;
-        for (auto [x, y] : changed())
-            got.emplace_back(x, y);
-        std::sort(got.begin(), got.end(), [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+        for (auto [x, y] : changed()) got.emplace_back(x, y);
+        std::sort(got.begin(), got.end(), [](auto a, auto b) {
+            return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+        });
         EXPECT_EQ(got, c.pixels) << c.name;
     }
     canvas->clear(16, 32, 48);
@@ -193,8 +187,7 @@ TEST_F(GraphicsTest, RectanglesCoverTheirPixelsAndNoMore)
     EXPECT_EQ(pixelAt(*canvas, 0, 0), packed(8, 4, 252));
 }
 
-TEST(GraphicsBackground, SettersAndGetters)
-{
+TEST(GraphicsBackground, SettersAndGetters) {
     Graphics g(nullptr);
     EXPECT_EQ(g.getBgRed() + g.getBgGreen() + g.getBgBlue(), 0) << "starts black";
     g.getBgColor(0x123456);

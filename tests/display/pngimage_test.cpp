@@ -3,7 +3,6 @@
 #include "display/pngimage.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 #include <zlib.h>
 
@@ -13,16 +12,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-TEST(PngImageInit, ReportsEachFailureByItsCode)
-{
+TEST(PngImageInit, ReportsEachFailureByItsCode) {
     TempDir dir;
     PngPicture good;
     good.rows = {{1, 2, 3}};
     ASSERT_TRUE(writePng(dir.file("good.png"), good));
     const std::string signature = "\x89PNG\r\n\x1a\n";
     // IHDR with width 0 (invalid) and a correct CRC: libpng rejects the header.
-    const std::string zeroWidth = signature + std::string("\0\0\0\x0dIHDR\0\0\0\0\0\0\0\x01\x08\x02\0\0\0", 21)
-                                  + "\x7f\xb5\x38\xe0";
+    const std::string zeroWidth =
+        signature + std::string("\0\0\0\x0dIHDR\0\0\0\0\0\0\0\x01\x08\x02\0\0\0", 21) +
+        "\x7f\xb5\x38\xe0";
 
     struct Case {
         const char* name;
@@ -58,8 +57,7 @@ TEST(PngImageInit, ReportsEachFailureByItsCode)
     }
 }
 
-TEST(PngImageInit, ReadsTheHeaderOnlyAndLeavesACallersStreamOpen)
-{
+TEST(PngImageInit, ReadsTheHeaderOnlyAndLeavesACallersStreamOpen) {
     TempDir dir;
     PngPicture picture;
     picture.width = 3;
@@ -96,8 +94,7 @@ struct DecodeCase {
 };
 
 PngPicture makePicture(unsigned width, unsigned height, int bitDepth, int colorType,
-                 std::vector<Bytes> rows)
-{
+                       std::vector<Bytes> rows) {
     PngPicture picture;
     picture.width = width;
     picture.height = height;
@@ -107,11 +104,11 @@ PngPicture makePicture(unsigned width, unsigned height, int bitDepth, int colorT
     return picture;
 }
 
-std::vector<DecodeCase> decodeCases()
-{
+std::vector<DecodeCase> decodeCases() {
     std::vector<DecodeCase> cases;
 
-    cases.push_back({"8-bit RGB", makePicture(2, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 250, 251, 252}}),
+    cases.push_back({"8-bit RGB",
+                     makePicture(2, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 250, 251, 252}}),
                      {1, 2, 3, 250, 251, 252}});
 
     // 2-bit palette with tRNS: entry 0 fully and entry 1 half transparent;
@@ -119,26 +116,34 @@ std::vector<DecodeCase> decodeCases()
     PngPicture palette = makePicture(2, 2, 2, PNG_COLOR_TYPE_PALETTE, {{0x10}, {0x80}});
     palette.palette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
     palette.trns = {0, 128};
-    cases.push_back({"palette with tRNS", palette,
-                     {10, 20, 30, 200, 100, 50, 0, 255, 0, 10, 20, 30}});
+    cases.push_back(
+        {"palette with tRNS", palette, {10, 20, 30, 200, 100, 50, 0, 255, 0, 10, 20, 30}});
 
     Bytes oneBit;
     for (int bit : {1, 0, 1, 0, 1, 1, 0, 0, 0, 0})
-        for (int k = 0; k < 3; ++k)
-            oneBit.push_back(bit ? 255 : 0);
-    cases.push_back({"1-bit grey", makePicture(10, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xAC, 0x00}}), oneBit});
+        for (int k = 0; k < 3; ++k) oneBit.push_back(bit ? 255 : 0);
+    cases.push_back(
+        {"1-bit grey", makePicture(10, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xAC, 0x00}}), oneBit});
 
     // 16-bit RGBA, width 10: high bytes survive, alpha (here 0) is dropped.
     Bytes wide, wideRgb;
     for (int i = 0; i < 10; ++i) {
-        Bytes px = {static_cast<unsigned char>(i * 20), 0xFF, 0x80, static_cast<unsigned char>(i),
-                    0x00, 0xFF, 0x00, 0x00};
+        Bytes px = {static_cast<unsigned char>(i * 20),
+                    0xFF,
+                    0x80,
+                    static_cast<unsigned char>(i),
+                    0x00,
+                    0xFF,
+                    0x00,
+                    0x00};
         wide.insert(wide.end(), px.begin(), px.end());
         wideRgb.insert(wideRgb.end(), {static_cast<unsigned char>(i * 20), 0x80, 0x00});
     }
-    cases.push_back({"16-bit RGBA", makePicture(10, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {wide}), wideRgb});
+    cases.push_back(
+        {"16-bit RGBA", makePicture(10, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {wide}), wideRgb});
 
-    cases.push_back({"grey with alpha", makePicture(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{77, 0}}),
+    cases.push_back({"grey with alpha",
+                     makePicture(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{77, 0}}),
                      {77, 77, 77}});
 
     PngPicture interlaced = makePicture(8, 8, 8, PNG_COLOR_TYPE_RGB, {});
@@ -147,8 +152,9 @@ std::vector<DecodeCase> decodeCases()
     for (int y = 0; y < 8; ++y) {
         Bytes row;
         for (int x = 0; x < 8; ++x)
-            row.insert(row.end(), {static_cast<unsigned char>(x * 30), static_cast<unsigned char>(y * 30),
-                                   static_cast<unsigned char>(x + 8 * y)});
+            row.insert(row.end(),
+                       {static_cast<unsigned char>(x * 30), static_cast<unsigned char>(y * 30),
+                        static_cast<unsigned char>(x + 8 * y)});
         interlaced.rows.push_back(row);
         interlacedRgb.insert(interlacedRgb.end(), row.begin(), row.end());
     }
@@ -168,8 +174,7 @@ std::vector<DecodeCase> decodeCases()
     return cases;
 }
 
-TEST(PngImageDecode, EveryColourTypeBecomesEightBitRgb)
-{
+TEST(PngImageDecode, EveryColourTypeBecomesEightBitRgb) {
     TempDir dir;
     for (const DecodeCase& c : decodeCases()) {
         const std::string path = dir.file("case.png");
@@ -186,8 +191,7 @@ TEST(PngImageDecode, EveryColourTypeBecomesEightBitRgb)
     }
 }
 
-TEST(PngImageDecode, DecodesOnceAndKeepsTheBuffer)
-{
+TEST(PngImageDecode, DecodesOnceAndKeepsTheBuffer) {
     TempDir dir;
     ASSERT_TRUE(writePng(dir.file("a.png"), makePicture(1, 1, 8, PNG_COLOR_TYPE_RGB, {{9, 8, 7}})));
     PngImage image;
@@ -199,10 +203,10 @@ TEST(PngImageDecode, DecodesOnceAndKeepsTheBuffer)
     EXPECT_EQ(first[0], 42);
 }
 
-TEST(PngImageDecode, CorruptImageDataGivesNullForGood)
-{
+TEST(PngImageDecode, CorruptImageDataGivesNullForGood) {
     TempDir dir;
-    PngPicture picture = makePicture(16, 16, 8, PNG_COLOR_TYPE_RGB, std::vector<Bytes>(16, Bytes(48, 0x33)));
+    PngPicture picture =
+        makePicture(16, 16, 8, PNG_COLOR_TYPE_RGB, std::vector<Bytes>(16, Bytes(48, 0x33)));
     ASSERT_TRUE(writePng(dir.file("a.png"), picture));
     ASSERT_TRUE(corruptImageData(dir.file("a.png")));
 
@@ -218,8 +222,7 @@ TEST(PngImageDecode, CorruptImageDataGivesNullForGood)
     image.freeResources();
 }
 
-TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
-{
+TEST(PngImageBackground, ScalesTheBkgdColourToEightBits) {
     struct Case {
         const char* name;
         int bitDepth, colorType;
@@ -229,7 +232,12 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
     };
     const Case cases[] = {
         {"8-bit RGB", 8, PNG_COLOR_TYPE_RGB, {0, 0x12, 0x34, 0x56, 0}, 0, {0x12, 0x34, 0x56}},
-        {"16-bit RGB", 16, PNG_COLOR_TYPE_RGB, {0, 0xAB01, 0xCD02, 0xEF03, 0}, 0, {0xAB, 0xCD, 0xEF}},
+        {"16-bit RGB",
+         16,
+         PNG_COLOR_TYPE_RGB,
+         {0, 0xAB01, 0xCD02, 0xEF03, 0},
+         0,
+         {0xAB, 0xCD, 0xEF}},
         {"16-bit grey", 16, PNG_COLOR_TYPE_GRAY, {0, 0, 0, 0, 0x7F80}, 0, {0x7F, 0x7F, 0x7F}},
         {"8-bit grey", 8, PNG_COLOR_TYPE_GRAY, {0, 0, 0, 0, 0x5A}, 0, {0x5A, 0x5A, 0x5A}},
         {"1-bit grey", 1, PNG_COLOR_TYPE_GRAY, {0, 0, 0, 0, 1}, 0, {255, 255, 255}},
@@ -240,8 +248,7 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
     TempDir dir;
     for (const Case& c : cases) {
         PngPicture picture = makePicture(1, 1, c.bitDepth, c.colorType, {Bytes(8, 0)});
-        if (c.colorType == PNG_COLOR_TYPE_PALETTE)
-            picture.palette = {{10, 20, 30}, {200, 100, 50}};
+        if (c.colorType == PNG_COLOR_TYPE_PALETTE) picture.palette = {{10, 20, 30}, {200, 100, 50}};
         picture.hasBackground = true;
         picture.background = c.background;
         ASSERT_TRUE(writePng(dir.file("bg.png"), picture)) << c.name;
@@ -253,7 +260,8 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
     }
 
     // No bKGD chunk: -4 and the outputs stay as they were, also after decoding.
-    ASSERT_TRUE(writePng(dir.file("none.png"), makePicture(1, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3}})));
+    ASSERT_TRUE(
+        writePng(dir.file("none.png"), makePicture(1, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3}})));
     PngImage image;
     ASSERT_EQ(image.init(dir.file("none.png").c_str()), 0);
     ASSERT_NE(image.getImage(), nullptr);
@@ -262,13 +270,13 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits)
     EXPECT_EQ(Bytes({r, g, b}), Bytes({7, 8, 9}));
 }
 
-TEST(PngImage, VersionInfoNamesBothLibraries)
-{
+TEST(PngImage, VersionInfoNamesBothLibraries) {
     testing::internal::CaptureStderr();
     PngImage::versionInfo();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("   Compiled with libpng ") + PNG_LIBPNG_VER_STRING + "; using libpng " + png_libpng_ver +
-                  ".\n   Compiled with zlib " + ZLIB_VERSION + "; using zlib " + zlibVersion() + ".\n");
+              std::string("   Compiled with libpng ") + PNG_LIBPNG_VER_STRING + "; using libpng " +
+                  png_libpng_ver + ".\n   Compiled with zlib " + ZLIB_VERSION + "; using zlib " +
+                  zlibVersion() + ".\n");
 }
 
 }  // namespace

@@ -1,27 +1,27 @@
 // The event loop over the event socket: delivery order, replies, partial
 // lines, several clients, exit, nested processEvents, signals, the start
 // notification, the socket's safety, the touch sound and the phonectl tool.
-#include "platform/platform.h"
-#include "tests/platform/describe.h"
-#include "tests/support/linereader.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/platform.h"
+#include "tests/platform/describe.h"
+#include "tests/support/linereader.h"
 
 namespace {
 
@@ -32,12 +32,10 @@ class Recorder : public ZApplication {
 public:
     Recorder(int& argc, char** argv) : ZApplication(argc, argv, QApplication::GuiClient) {}
 
-    bool qwsEventFilter(QWSEvent* event) override
-    {
+    bool qwsEventFilter(QWSEvent* event) override {
         std::string name = describe(*event);
         seen.push_back(name);
-        if (react)
-            react(name);
+        if (react) react(name);
         return ZApplication::qwsEventFilter(event);
     }
 
@@ -48,8 +46,7 @@ public:
 // One connection to the event socket, used from a client thread.
 class Client {
 public:
-    explicit Client(const std::string& path)
-    {
+    explicit Client(const std::string& path) {
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         path.copy(address.sun_path, sizeof address.sun_path - 1);
@@ -60,17 +57,17 @@ public:
 
     bool connected;
 
-    void send(const std::string& data) { ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size())); }
+    void send(const std::string& data) {
+        ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size()));
+    }
     void endInput() { shutdown(fd, SHUT_WR); }
 
     // The next reply line, or "<none>" when the connection ends or stays silent.
     std::string reply() { return lines.next(fd, REPLY_TIMEOUT_MS); }
 
-    std::vector<std::string> replies(int count)
-    {
+    std::vector<std::string> replies(int count) {
         std::vector<std::string> lines;
-        for (int i = 0; i < count; ++i)
-            lines.push_back(reply());
+        for (int i = 0; i < count; ++i) lines.push_back(reply());
         return lines;
     }
 
@@ -81,8 +78,7 @@ private:
 
 class EventLoop : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/platform-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -90,17 +86,14 @@ protected:
         setenv("BRELKO_EVENTS", path.c_str(), 1);
         setenv("BRELKO_NO_START_EVENTS", "1", 1);
     }
-    void TearDown() override
-    {
-        if (client.joinable())
-            client.join();
+    void TearDown() override {
+        if (client.joinable()) client.join();
         unlink(path.c_str());
         rmdir(dir.c_str());
     }
 
     // Runs `talk` on a client thread while the application's loop runs.
-    int run(Recorder& app, std::function<void()> talk)
-    {
+    int run(Recorder& app, std::function<void()> talk) {
         client = std::thread(std::move(talk));
         int result = app.exec();
         return result;
@@ -115,8 +108,7 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine)
-{
+TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine) {
     Lines replies;
     int result;
     {
@@ -131,13 +123,14 @@ TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine)
         EXPECT_EQ(app.seen, (Lines{"focus in", "key 4101 press", "key 4156 press"}));
     }
     client.join();
-    EXPECT_EQ(replies, (Lines{"ok",
-                              "error: unknown event 'bogus' (expected mouse, key, flip, focus, property or quit)",
-                              "ok", "ok", "ok", "error: application has quit"}));
+    EXPECT_EQ(
+        replies,
+        (Lines{"ok",
+               "error: unknown event 'bogus' (expected mouse, key, flip, focus, property or quit)",
+               "ok", "ok", "ok", "error: application has quit"}));
 }
 
-TEST_F(EventLoop, JoinsLinesSplitAcrossWritesAndTakesALastLineWithoutLineEnd)
-{
+TEST_F(EventLoop, JoinsLinesSplitAcrossWritesAndTakesALastLineWithoutLineEnd) {
     Recorder app(argc, argv);
     Lines replies;
     run(app, [&] {
@@ -152,8 +145,7 @@ TEST_F(EventLoop, JoinsLinesSplitAcrossWritesAndTakesALastLineWithoutLineEnd)
     EXPECT_EQ(replies, (Lines{"ok", "ok", "ok"}));
 }
 
-TEST_F(EventLoop, OverlongLineIsRefusedAloneAndTheNextLineStillWorks)
-{
+TEST_F(EventLoop, OverlongLineIsRefusedAloneAndTheNextLineStillWorks) {
     Recorder app(argc, argv);
     Lines replies;
     run(app, [&] {
@@ -166,8 +158,7 @@ TEST_F(EventLoop, OverlongLineIsRefusedAloneAndTheNextLineStillWorks)
     EXPECT_EQ(replies, (Lines{"error: line too long", "ok", "ok"}));
 }
 
-TEST_F(EventLoop, ClientsTakingTurnsAreServedInTheOrderTheyWrote)
-{
+TEST_F(EventLoop, ClientsTakingTurnsAreServedInTheOrderTheyWrote) {
     Recorder app(argc, argv);
     run(app, [&] {
         Client a(path), b(path);
@@ -184,12 +175,10 @@ TEST_F(EventLoop, ClientsTakingTurnsAreServedInTheOrderTheyWrote)
     EXPECT_EQ(app.seen, (Lines{"property 1", "property 2", "property 3"}));
 }
 
-TEST_F(EventLoop, ExitEndsTheLoopAfterTheCurrentEvent)
-{
+TEST_F(EventLoop, ExitEndsTheLoopAfterTheCurrentEvent) {
     Recorder app(argc, argv);
     app.react = [&](const std::string& event) {
-        if (event == "property 7")
-            app.exit(7);
+        if (event == "property 7") app.exit(7);
     };
     Lines replies;
     EXPECT_EQ(run(app,
@@ -204,8 +193,7 @@ TEST_F(EventLoop, ExitEndsTheLoopAfterTheCurrentEvent)
     EXPECT_EQ(replies, (Lines{"ok", "ok"}));
 }
 
-TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting)
-{
+TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting) {
     Recorder app(argc, argv);
     Lines trace;
     app.react = [&](const std::string& event) {
@@ -221,16 +209,17 @@ TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting)
     });
     client.join();
     // The first event's processEvents delivers the rest; theirs, nested, return at once.
-    EXPECT_EQ(trace, (Lines{"begin property 1", "begin property 2", "end property 2", "begin property 3",
-                            "end property 3", "end property 1"}));
+    EXPECT_EQ(trace, (Lines{"begin property 1", "begin property 2", "end property 2",
+                            "begin property 3", "end property 3", "end property 1"}));
     // Replies keep the order of the lines, though the first line finished last.
-    EXPECT_EQ(replies, (Lines{"ok", "ok",
-                              "error: unknown event 'bogus' (expected mouse, key, flip, focus, property or quit)",
-                              "ok", "ok"}));
+    EXPECT_EQ(
+        replies,
+        (Lines{"ok", "ok",
+               "error: unknown event 'bogus' (expected mouse, key, flip, focus, property or quit)",
+               "ok", "ok"}));
 }
 
-TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents)
-{
+TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents) {
     Recorder app(argc, argv);
     int result = run(app, [&] {
         Client c(path);
@@ -243,8 +232,7 @@ TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents)
     EXPECT_EQ(app.seen, (Lines{"focus out"}));
 }
 
-TEST_F(EventLoop, StartNotificationComesFirstUnlessSwitchedOff)
-{
+TEST_F(EventLoop, StartNotificationComesFirstUnlessSwitchedOff) {
     for (const char* setting : {"0", "1"}) {
         setenv("BRELKO_NO_START_EVENTS", setting, 1);
         Recorder app(argc, argv);
@@ -255,14 +243,12 @@ TEST_F(EventLoop, StartNotificationComesFirstUnlessSwitchedOff)
         });
         client.join();
         Lines expected = {"focus out"};
-        if (std::string(setting) == "0")
-            expected = {"property 998", "focus in", "focus out"};
+        if (std::string(setting) == "0") expected = {"property 998", "focus in", "focus out"};
         EXPECT_EQ(app.seen, expected) << "BRELKO_NO_START_EVENTS=" << setting;
     }
 }
 
-TEST_F(EventLoop, SocketIsPrivateAndRemovedAtTheEnd)
-{
+TEST_F(EventLoop, SocketIsPrivateAndRemovedAtTheEnd) {
     {
         Recorder app(argc, argv);
         struct stat info;
@@ -273,16 +259,13 @@ TEST_F(EventLoop, SocketIsPrivateAndRemovedAtTheEnd)
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
-TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket)
-{
+TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket) {
     // A plain file at the path stays as it is.
     int file = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(file, 0);
     ASSERT_EQ(write(file, "keep", 4), 4);
     close(file);
-    {
-        Recorder app(argc, argv);
-    }
+    { Recorder app(argc, argv); }
     struct stat info;
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -308,8 +291,7 @@ TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket)
     close(other);
 }
 
-TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff)
-{
+TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff) {
     for (bool sound : {true, false}) {
         char pattern[] = "/tmp/platform-stderr-XXXXXX";
         int capture = mkstemp(pattern);
@@ -337,8 +319,7 @@ TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff)
     }
 }
 
-TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused)
-{
+TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
     const struct {
         const char* command;  // phonectl's arguments and redirections
         int status;
@@ -349,7 +330,10 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused)
         {"key 0x1005 press", 0, {"key 4101 press"}, ""},
         {"flip open", 0, {"key 4156 release"}, ""},
         {"focus sideways", 1, {}, "phonectl: focus sideways: error: usage: focus in|out"},
-        {"- < INPUT", 1, {"focus in", "property 998"}, "phonectl: bogus: error: unknown event 'bogus'"},
+        {"- < INPUT",
+         1,
+         {"focus in", "property 998"},
+         "phonectl: bogus: error: unknown event 'bogus'"},
         {"tap 50", 2, {}, "usage: phonectl"},
         {"", 2, {}, "usage: phonectl"},
         {"--help >/dev/null", 0, {}, ""},
@@ -369,8 +353,7 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused)
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             std::string command = cases[i].command;
             std::size_t at = command.find("INPUT");
-            if (at != std::string::npos)
-                command.replace(at, 5, input);
+            if (at != std::string::npos) command.replace(at, 5, input);
             int status = std::system((PHONECTL_PATH " " + command + " 2>" + errors).c_str());
             statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
             std::FILE* file = std::fopen(errors.c_str(), "r");
@@ -396,7 +379,8 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].command);
         EXPECT_EQ(statuses[i], cases[i].status);
-        auto end = std::find(event, app.seen.end(), "property " + std::to_string(-1 - static_cast<int>(i)));
+        auto end = std::find(event, app.seen.end(),
+                             "property " + std::to_string(-1 - static_cast<int>(i)));
         EXPECT_EQ(Lines(event, end), cases[i].delivered);
         EXPECT_NE(messages[i].find(cases[i].message), std::string::npos) << messages[i];
         if (!*cases[i].message) {

@@ -1,12 +1,11 @@
 // Platform string, widget stacking and meta objects.
-#include "platform/platform.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/platform.h"
 
 namespace {
 
-TEST(QStringTest, FindRevAndTruncate)
-{
+TEST(QStringTest, FindRevAndTruncate) {
     const struct {
         const char* text;
         const char* needle;
@@ -33,8 +32,7 @@ TEST(QStringTest, FindRevAndTruncate)
     EXPECT_STREQ(QString(nullptr).latin1(), "");
 }
 
-TEST(Widgets, RaiseAndShowFullScreenBringToTheFront)
-{
+TEST(Widgets, RaiseAndShowFullScreenBringToTheFront) {
     ZMainWidget a(nullptr, "a", 0);
     QWidget b(nullptr, "b", 0);
     QWidget child(&a, "child", 0);
@@ -59,8 +57,7 @@ TEST(Widgets, RaiseAndShowFullScreenBringToTheFront)
     EXPECT_TRUE(a.isFrontmost());  // a closed window leaves the next one in front
 }
 
-TEST(MetaObjects, ClassChainIsRegisteredByNameAndRemovedByItsCleanUp)
-{
+TEST(MetaObjects, ClassChainIsRegisteredByNameAndRemovedByItsCleanUp) {
     QMetaObject* z = ZApplication::staticMetaObject();
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(ZApplication::staticMetaObject(), z);  // built once

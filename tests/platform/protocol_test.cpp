@@ -1,26 +1,23 @@
 // The event socket's line grammar: every accepted form and every refusal.
 #include "platform/protocol.h"
-#include "tests/platform/describe.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "tests/platform/describe.h"
+
 namespace {
 
-std::string describe(const Command& command)
-{
-    if (command.kind == Command::Quit)
-        return "quit";
-    if (command.kind == Command::Invalid)
-        return "error: " + command.error;
+std::string describe(const Command& command) {
+    if (command.kind == Command::Quit) return "quit";
+    if (command.kind == Command::Invalid) return "error: " + command.error;
     return ::describe(command.event);
 }
 
-TEST(Protocol, AcceptedLines)
-{
+TEST(Protocol, AcceptedLines) {
     const struct {
         const char* line;
         const char* parsed;
@@ -41,25 +38,27 @@ TEST(Protocol, AcceptedLines)
         {"property -3", "property -3"},
         {"quit", "quit"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(describe(parseCommand(c.line)), c.parsed) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(describe(parseCommand(c.line)), c.parsed) << c.line;
 }
 
-TEST(Protocol, RefusedLinesSayWhy)
-{
+TEST(Protocol, RefusedLinesSayWhy) {
     const struct {
         std::string line;
         const char* error;
     } cases[] = {
         {"", "error: empty line"},
         {" \t", "error: empty line"},
-        {"jump 1", "error: unknown event 'jump' (expected mouse, key, flip, focus, property or quit)"},
-        {"Focus in", "error: unknown event 'Focus' (expected mouse, key, flip, focus, property or quit)"},
-        {std::string("fo\x01us in"), "error: unknown event 'fo?us' (expected mouse, key, flip, focus, property or quit)"},
+        {"jump 1",
+         "error: unknown event 'jump' (expected mouse, key, flip, focus, property or quit)"},
+        {"Focus in",
+         "error: unknown event 'Focus' (expected mouse, key, flip, focus, property or quit)"},
+        {std::string("fo\x01us in"),
+         "error: unknown event 'fo?us' (expected mouse, key, flip, focus, property or quit)"},
         {"mouse 1 2", "error: usage: mouse X Y BUTTONS"},
         {"mouse 1 2 3 4", "error: usage: mouse X Y BUTTONS"},
         {"mouse x 2 1", "error: mouse: position is not a pair of integers: 'x' '2'"},
-        {"mouse 2147483648 0 1", "error: mouse: position is not a pair of integers: '2147483648' '0'"},
+        {"mouse 2147483648 0 1",
+         "error: mouse: position is not a pair of integers: '2147483648' '0'"},
         {"mouse 1 2 -1", "error: mouse: BUTTONS is not a non-negative integer: '-1'"},
         {"mouse 1 2 1x", "error: mouse: BUTTONS is not a non-negative integer: '1x'"},
         {"key 0x10000 press", "error: key: CODE is not a key code 0..0xFFFF: '0x10000'"},
@@ -76,12 +75,10 @@ TEST(Protocol, RefusedLinesSayWhy)
         {"quit now", "error: usage: quit"},
         {"mouse 1 2 " + std::string(MAX_LINE, '0'), "error: line too long"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(describe(parseCommand(c.line)), c.error) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(describe(parseCommand(c.line)), c.error) << c.line;
 }
 
-TEST(Protocol, RepliesEndInALineFeed)
-{
+TEST(Protocol, RepliesEndInALineFeed) {
     EXPECT_EQ(replyFor(parseCommand("focus in")), "ok\n");
     EXPECT_EQ(replyFor(parseCommand("quit")), "ok\n");
     EXPECT_EQ(replyFor(parseCommand("hop")),
@@ -91,15 +88,12 @@ TEST(Protocol, RepliesEndInALineFeed)
 // Restores an environment variable at the end of a test.
 class SavedEnv {
 public:
-    explicit SavedEnv(const char* name) : name(name)
-    {
+    explicit SavedEnv(const char* name) : name(name) {
         const char* value = std::getenv(name);
         had = value != nullptr;
-        if (had)
-            saved = value;
+        if (had) saved = value;
     }
-    ~SavedEnv()
-    {
+    ~SavedEnv() {
         if (had)
             setenv(name, saved.c_str(), 1);
         else
@@ -112,8 +106,7 @@ private:
     std::string saved;
 };
 
-TEST(Protocol, SocketPathFollowsTheEnvironment)
-{
+TEST(Protocol, SocketPathFollowsTheEnvironment) {
     SavedEnv events("BRELKO_EVENTS"), runtime("XDG_RUNTIME_DIR");
     std::string path, error;
 

@@ -3,10 +3,7 @@
 // XDG_CONFIG_HOME.
 #include "player/clientconfig.h"
 
-#include "tests/player/stdout_capture.h"
-
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -15,6 +12,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
+
+#include "tests/player/stdout_capture.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ Entries entriesOf(GHashTable* table) {
     g_hash_table_iter_init(&it, table);
     while (g_hash_table_iter_next(&it, &key, &value)) {
         const char* text = static_cast<const char*>(value);
-        entries[static_cast<const char*>(key)] = text ? std::optional<std::string>(text) : std::nullopt;
+        entries[static_cast<const char*>(key)] =
+            text ? std::optional<std::string>(text) : std::nullopt;
     }
     return entries;
 }
@@ -95,8 +95,7 @@ protected:
         char pattern[] = "/tmp/clientconfig-XXXXXX";
         home = mkdtemp(pattern);
         const char* old = getenv("XDG_CONFIG_HOME");
-        if (old)
-            savedHome = old;
+        if (old) savedHome = old;
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         confFile = home + "/xmms2/clients/cli.conf";
     }

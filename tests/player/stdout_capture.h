@@ -32,15 +32,13 @@ public:
         rewind(file);
         char chunk[4096];
         size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-            out.append(chunk, got);
+        while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, got);
         return out;
     }
 
 private:
     void restore() {
-        if (saved < 0)
-            return;
+        if (saved < 0) return;
         fflush(stdout);
         dup2(saved, 1);
         close(saved);
@@ -60,8 +58,7 @@ template <class Body>
 ChildResult runInChild(Body body) {
     fflush(stdout);
     int fds[2];
-    if (pipe(fds) != 0)
-        return {-1, "pipe failed"};
+    if (pipe(fds) != 0) return {-1, "pipe failed"};
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -75,8 +72,7 @@ ChildResult runInChild(Body body) {
     std::string out;
     char chunk[4096];
     ssize_t got;
-    while ((got = read(fds[0], chunk, sizeof chunk)) > 0)
-        out.append(chunk, got);
+    while ((got = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, got);
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -3,11 +3,7 @@
 // returns and what it prints.
 #include "player/xmms2control.h"
 
-#include "tests/player/stdout_capture.h"
-#include "tests/support/standin.h"
-
 #include <gtest/gtest.h>
-
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -25,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/player/stdout_capture.h"
+#include "tests/support/standin.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -39,7 +38,9 @@ const std::string library =
     "[3]\nurl = file:///music/Band/03+Third.mp3\ntitle = Third\n"
     "[4]\nurl = file:///music/My%20Band/Best+Of%20All.final.mp3\n"
     "duration = 59999\nbitrate = 128000\nsamplerate = 22050\n"
-    "[5]\nurl = file:///music/x/" + artist120 + ".mp3\nartist = " + artist120 + "\ntitle = Long\n"
+    "[5]\nurl = file:///music/x/" +
+    artist120 + ".mp3\nartist = " + artist120 +
+    "\ntitle = Long\n"
     "[6]\nurl = file:///music/Band/Track+Six\n"
     "[7]\nurl = file:///music/Band/07.ogg\nartist = Unknown Artist\ntitle = Unknown Track\n"
     "album = Album\ncomment = Comment\ngenre = Genre\n"
@@ -153,8 +154,7 @@ TEST_F(PlayerTest, WithoutXmmsPathOrIpcpathConnectsToTheDefaultSocket) {
     struct passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
     std::string socket = std::string("/tmp/xmms-ipc-") + user->pw_name;
-    if (access(socket.c_str(), F_OK) == 0)
-        GTEST_SKIP() << socket << " is in use by another daemon";
+    if (access(socket.c_str(), F_OK) == 0) GTEST_SKIP() << socket << " is in use by another daemon";
     daemon = std::make_unique<Standin>(library, std::vector<std::string>{"-i", "unix://" + socket});
     ASSERT_TRUE(daemon->ok()) << daemon->error();
     home.env.set("XMMS_PATH", std::nullopt);
@@ -171,7 +171,8 @@ TEST_F(PlayerTest, MissingDaemonEndsTheProcessWithStatus1) {
     home.env.set("XMMS_PATH", "unix://" + home.dir + "/no-daemon");
     ChildResult child = runInChild([] { new Xmms2Control(); });
     EXPECT_EQ(child.exitStatus, 1);
-    EXPECT_EQ(child.output, "config=" + home.cliConf() + "\npath =\nCould not connect to xmms2d: xmms2d is not running.");
+    EXPECT_EQ(child.output, "config=" + home.cliConf() +
+                                "\npath =\nCould not connect to xmms2d: xmms2d is not running.");
 }
 
 // --- playback commands ---
@@ -195,12 +196,11 @@ TEST_F(PlayerTest, PlayAndToggleplayActOnTheStatus) {
     connect();
     for (const Case& c : cases) {
         control->stop();
-        if (c.start != Start::Stopped)
-            control->play();
-        if (c.start == Start::Paused)
-            control->pause();
+        if (c.start != Start::Stopped) control->play();
+        if (c.start == Start::Paused) control->pause();
         int result = -2;
-        Lines sent = requestsOf([&] { result = c.toggle ? control->toggleplay() : control->play(); });
+        Lines sent =
+            requestsOf([&] { result = c.toggle ? control->toggleplay() : control->play(); });
         EXPECT_EQ(sent, c.sent) << "case " << (&c - cases);
         EXPECT_EQ(result, 0);
     }
@@ -244,12 +244,10 @@ TEST_F(PlayerTest, EachOperationIsOneUnitBetweenThreads) {
     connect();
     std::atomic<bool> done{false};
     std::thread poller([&] {
-        while (!done)
-            control->playTime();
+        while (!done) control->playTime();
     });
     const int toggles = 100;
-    for (int i = 0; i < toggles; ++i)
-        control->toggleplay();
+    for (int i = 0; i < toggles; ++i) control->toggleplay();
     done = true;
     poller.join();
     control->currentId();  // every request is logged once this answers
@@ -293,10 +291,10 @@ TEST_F(PlayerTest, VolumeRelNoWaitReadsOnceThenCapsAndWraps) {
     for (const Case& c : cases) {
         control.reset();
         connect({"--volume-channels", "out=40"});
-        if (c.known)
-            control->volumeNoWait(*c.known);
+        if (c.known) control->volumeNoWait(*c.known);
         unsigned short result = 0;
-        EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(c.delta); }), c.sent) << "case " << (&c - cases);
+        EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(c.delta); }), c.sent)
+            << "case " << (&c - cases);
         EXPECT_EQ(result, c.result) << "case " << (&c - cases);
         // The next step works from the stored level without asking again.
         EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(-1); }),
@@ -309,7 +307,8 @@ TEST_F(PlayerTest, VolumeRelNoWaitWorksFromALevelRead) {
     connect({"--volume-channels", "out=100"});
     EXPECT_EQ(control->volume(), 100);
     unsigned short result = 0;
-    EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(-5); }), Lines{"volume_set out 85"});
+    EXPECT_EQ(requestsOf([&] { result = control->volumeRelNoWait(-5); }),
+              Lines{"volume_set out 85"});
     EXPECT_EQ(result, 85);
 }
 
@@ -317,7 +316,8 @@ TEST_F(PlayerTest, VolumeSettersCapAt85) {
     connect({"--volume-channels", "out=40"});
     EXPECT_EQ(requestsOf([&] { control->volumeNoWait(200); }), Lines{"volume_set out 85"});
     EXPECT_EQ(control->volumeRelNoWait(0), 85);
-    EXPECT_EQ(requestsOf([&] { control->volume(200); }), (Lines{"volume_get", "volume_set out 85"}));
+    EXPECT_EQ(requestsOf([&] { control->volume(200); }),
+              (Lines{"volume_get", "volume_set out 85"}));
     EXPECT_EQ(control->volumeRelNoWait(0), 85);
     EXPECT_EQ(control->volume(), 85);
     EXPECT_EQ(requestsOf([&] { control->volume(30); }), Lines{"volume_set out 30"});
@@ -333,13 +333,31 @@ TEST_F(PlayerTest, VolumeFollowsTheDaemonsChannels) {
         Lines noWaitUnread;   // volumeNoWait(70) before any read
     };
     const Case cases[] = {
-        {"out=40", 40, {"volume_set out 70"}, {"volume_get", "volume_set out 70"}, {"volume_set out 70"}},
-        {"left=60,right=30", 60, {"volume_set left 70", "volume_set right 70"},
-         {"volume_get", "volume_set left 70", "volume_set right 70"}, {"volume_set out 70"}},
-        {"master=20", 20, {"volume_set master 70"}, {"volume_get", "volume_set master 70"}, {"volume_set out 70"}},
-        {"front=20,rear=50", 50, {"volume_set front 70", "volume_set rear 70"},
-         {"volume_get", "volume_set front 70", "volume_set rear 70"}, {"volume_set out 70"}},
-        {"master=20,out=10", 10, {"volume_set out 70"}, {"volume_get", "volume_set out 70"}, {"volume_set out 70"}},
+        {"out=40",
+         40,
+         {"volume_set out 70"},
+         {"volume_get", "volume_set out 70"},
+         {"volume_set out 70"}},
+        {"left=60,right=30",
+         60,
+         {"volume_set left 70", "volume_set right 70"},
+         {"volume_get", "volume_set left 70", "volume_set right 70"},
+         {"volume_set out 70"}},
+        {"master=20",
+         20,
+         {"volume_set master 70"},
+         {"volume_get", "volume_set master 70"},
+         {"volume_set out 70"}},
+        {"front=20,rear=50",
+         50,
+         {"volume_set front 70", "volume_set rear 70"},
+         {"volume_get", "volume_set front 70", "volume_set rear 70"},
+         {"volume_set out 70"}},
+        {"master=20,out=10",
+         10,
+         {"volume_set out 70"},
+         {"volume_get", "volume_set out 70"},
+         {"volume_set out 70"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channels);
@@ -371,7 +389,8 @@ TEST_F(PlayerTest, OutputWithoutVolumeControlReadsAsZero) {
     unsigned short level = 99;
     EXPECT_EQ(printedBy([&] { level = control->volume(); }), getFailed);
     EXPECT_EQ(level, 0);
-    EXPECT_EQ(printedBy([&] { level = control->volumeRelNoWait(5); }), "");  // the read above counts
+    EXPECT_EQ(printedBy([&] { level = control->volumeRelNoWait(5); }),
+              "");  // the read above counts
     EXPECT_EQ(level, 5);
     EXPECT_EQ(printedBy([&] { control->volume(50); }), setFailed);
     EXPECT_EQ(printedBy([&] { control->volumeNoWait(50); }), "");
@@ -399,22 +418,30 @@ TEST_F(PlayerTest, SongInfoFillsTheRecord) {
     };
     const std::string artist98 = artist120.substr(0, 98);
     const Case cases[] = {
-        {1, "Band - First", "Band", "First", "Unknown", "file:///music/Band/01 First.mp3", 192, 215, 44},
-        {2, "Band - Unknown Track", "Band", "Unknown Track", "Unknown", "file:///music/Band/02 Second.mp3", 0, 0, 0},
-        {3, "Unknown Artist - Third", "Unknown Artist", "Third", "Unknown", "file:///music/Band/03 Third.mp3", 0, 0, 0},
+        {1, "Band - First", "Band", "First", "Unknown", "file:///music/Band/01 First.mp3", 192, 215,
+         44},
+        {2, "Band - Unknown Track", "Band", "Unknown Track", "Unknown",
+         "file:///music/Band/02 Second.mp3", 0, 0, 0},
+        {3, "Unknown Artist - Third", "Unknown Artist", "Third", "Unknown",
+         "file:///music/Band/03 Third.mp3", 0, 0, 0},
         // Neither artist nor title: the file name, decoded, up to its last dot.
         {4, "Best Of All.final", "Unknown Artist", "Unknown Track", "Unknown",
          "file:///music/My Band/Best Of All.final.mp3", 128, 59, 22},
-        {5, artist98 + " - Long", artist98, "Long", "Unknown", "file:///music/x/" + artist120 + ".mp3", 0, 0, 0},
+        {5, artist98 + " - Long", artist98, "Long", "Unknown",
+         "file:///music/x/" + artist120 + ".mp3", 0, 0, 0},
         // A file name without an extension is shown whole.
-        {6, "Track Six", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/Band/Track Six", 0, 0, 0},
+        {6, "Track Six", "Unknown Artist", "Unknown Track", "Unknown",
+         "file:///music/Band/Track Six", 0, 0, 0},
         {7, "07", "Unknown Artist", "Unknown Track", "Album", "file:///music/Band/07.ogg", 0, 0, 0},
         // Nothing at all: the fallback url, shown whole.
-        {8, "Unknown Track", "Unknown Artist", "Unknown Track", "Nothing", "Unknown Track", 0, 0, 0},
+        {8, "Unknown Track", "Unknown Artist", "Unknown Track", "Nothing", "Unknown Track", 0, 0,
+         0},
         // Only the last path component's dots count.
-        {9, "Track", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/v1.0/Track", 0, 0, 0},
+        {9, "Track", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/v1.0/Track", 0, 0,
+         0},
         // A url that does not decode is kept as stored; 70000 s wraps in 16 bits.
-        {10, "Bad%zz", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/Bad%zz.mp3", 0, 4464, 0},
+        {10, "Bad%zz", "Unknown Artist", "Unknown Track", "Unknown", "file:///music/Bad%zz.mp3", 0,
+         4464, 0},
     };
     connect();
     for (const Case& c : cases) {
@@ -440,7 +467,8 @@ TEST_F(PlayerTest, SongInfoErrorKeepsTheDisplay) {
     connect();
     SongInfo info;
     control->songInfo(4, &info);
-    EXPECT_EQ(printedBy([&] { control->songInfo(99, &info); }), "medialib get info returns error, No such entry\n");
+    EXPECT_EQ(printedBy([&] { control->songInfo(99, &info); }),
+              "medialib get info returns error, No such entry\n");
     EXPECT_EQ(std::string(info.display), "Best Of All.final");
     EXPECT_EQ(std::string(info.artist), "---       ");
     EXPECT_EQ(std::string(info.title), "---       ");
@@ -475,7 +503,8 @@ TEST_F(PlayerTest, QueriesReportAFailedDaemon) {
         std::string printed;
     };
     const Case cases[] = {
-        {[&] { return control->playbackStatus(); }, 0, "Failed to get playback status: Disconnected"},
+        {[&] { return control->playbackStatus(); }, 0,
+         "Failed to get playback status: Disconnected"},
         {[&] { return control->playTime(); }, 0, "Failed to get playback play time: Disconnected"},
         {[&] { return control->currentId(); }, 0, "Failed to get current id: Disconnected"},
         {[&] { return control->toggleplay(); }, -1, "Couldn't get playback status: Disconnected"},
@@ -506,8 +535,10 @@ TEST_F(PlayerTest, RefreshPlaylistReadsEveryEntry) {
     connect();
     std::vector<SongInfo> list(5);
     Lines sent;
-    std::string printed = printedBy([&] { sent = requestsOf([&] { control->refreshPlaylist(list); }); });
-    EXPECT_EQ(sent, (Lines{"current_active", "list_entries Default", "get_info 1", "get_info 2", "get_info 3"}));
+    std::string printed =
+        printedBy([&] { sent = requestsOf([&] { control->refreshPlaylist(list); }); });
+    EXPECT_EQ(sent, (Lines{"current_active", "list_entries Default", "get_info 1", "get_info 2",
+                           "get_info 3"}));
     EXPECT_EQ(printed,
               "1\n2\n3\n4\n5\n6\n"
               "7\n8\n9 - Band - First\n"
@@ -543,7 +574,8 @@ TEST_F(PlayerTest, AddDirAddsUrlsAndDirectories) {
         {"file://" + music, {"radd _active file://" + music}, ""},
         {music, {"radd _active file://" + realMusic}, ""},
         {daemon->dir() + "/link", {"radd _active file://" + realMusic}, ""},
-        {"file:///nonexistent", {"radd _active file:///nonexistent"},
+        {"file:///nonexistent",
+         {"radd _active file:///nonexistent"},
          "Cannot add path 'file:///nonexistent': No such file or directory"},
         {"/nonexistent/dir", {}, "Ignoring invalid path '/nonexistent/dir'"},
         {music + "/song.mp3", {}, ""},
@@ -551,7 +583,8 @@ TEST_F(PlayerTest, AddDirAddsUrlsAndDirectories) {
     for (const Case& c : cases) {
         Lines sent;
         std::string path = c.path;
-        EXPECT_EQ(printedBy([&] { sent = requestsOf([&] { control->plAddDir(path.data()); }); }), c.printed);
+        EXPECT_EQ(printedBy([&] { sent = requestsOf([&] { control->plAddDir(path.data()); }); }),
+                  c.printed);
         EXPECT_EQ(sent, c.sent) << c.path;
     }
 }

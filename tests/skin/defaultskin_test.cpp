@@ -19,19 +19,19 @@ struct Sprite {
     if (pixels == nullptr) return ::testing::AssertionFailure() << "sheet not decoded";
     if (s.srcX + s.width > static_cast<int>(sheet.getWidth()) ||
         s.srcY + s.height > static_cast<int>(sheet.getHeight()))
-        return ::testing::AssertionFailure() << "sheet of " << sheet.getWidth() << " x "
-                                             << sheet.getHeight() << " too small";
+        return ::testing::AssertionFailure()
+               << "sheet of " << sheet.getWidth() << " x " << sheet.getHeight() << " too small";
     for (int y = 0; y < s.height; y++) {
         for (int x = 0; x < s.width; x++) {
-            const unsigned char* rgb = pixels + (s.srcY + y) * sheet.getRowBytes() +
-                                       (s.srcX + x) * sheet.getChannels();
+            const unsigned char* rgb =
+                pixels + (s.srcY + y) * sheet.getRowBytes() + (s.srcX + x) * sheet.getChannels();
             unsigned char packed[3];
             Canvas::pack(packed, rgb[0], rgb[1], rgb[2]);
             const unsigned char* shown =
                 canvas.getBuffer() + (s.dstY + y) * Canvas::ROW_BYTES + (s.dstX + x) * 3;
             if (shown[0] != packed[0] || shown[1] != packed[1] || shown[2] != packed[2])
-                return ::testing::AssertionFailure() << "differs at (" << s.dstX + x << ","
-                                                     << s.dstY + y << ")";
+                return ::testing::AssertionFailure()
+                       << "differs at (" << s.dstX + x << "," << s.dstY + y << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -60,10 +60,12 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
         std::function<void()> draw;
         std::vector<Sprite> sprites;
     } steps[] = {
-        {"background", [&] { skin->drawMain(); },
+        {"background",
+         [&] { skin->drawMain(); },
          {{&SkinManager::mainImage, 0, 15, 240, 101, 0, 15},
           {&SkinManager::titleBarImage, 27, 0, 240, 15, 0, 0}}},
-        {"seek bar and time", [&] { skin->drawProgresBar(205); },
+        {"seek bar and time",
+         [&] { skin->drawProgresBar(205); },
          {{&SkinManager::posBarImage, 0, 0, 150 - 16, 10, 16, 72},
           {&SkinManager::posBarImage, 212, 0, 30, 10, 150, 72},
           {&SkinManager::numImage, 90, 0, 9, 13, 31, 26},
@@ -71,10 +73,12 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
           {&SkinManager::numImage, 27, 0, 9, 13, 53, 26},
           {&SkinManager::numImage, 18, 0, 9, 13, 72, 26},
           {&SkinManager::numImage, 45, 0, 9, 13, 84, 26}}},
-        {"volume", [&] { skin->drawVolume(); },
+        {"volume",
+         [&] { skin->drawVolume(); },
          {{&SkinManager::volumeImage, 0, 287, 38, 10, 70, 59},
           {&SkinManager::volumeImage, 0, 422, 14, 10, 108, 59}}},
-        {"buttons", [&] { skin->drawControl(); },
+        {"buttons",
+         [&] { skin->drawControl(); },
          {{&SkinManager::cButtonsImage, 0, 0, 114, 18, 15, 88},
           {&SkinManager::shuffleRepImage, 29, 1, 45, 13, 159, 89},
           {&SkinManager::shuffleRepImage, 1, 1, 27, 13, 205, 89}}},
@@ -89,10 +93,12 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
          {{&SkinManager::cButtonsImage, 46, 18, 22, 18, 61, 88},
           {&SkinManager::shuffleRepImage, 29, 31, 45, 13, 159, 89},
           {&SkinManager::shuffleRepImage, 1, 16, 27, 13, 205, 89}}},
-        {"EQ and PL", [&] { skin->drawEqpl(); },
+        {"EQ and PL",
+         [&] { skin->drawEqpl(); },
          {{&SkinManager::shuffleRepImage, 1, 62, 21, 10, 186, 59},
           {&SkinManager::shuffleRepImage, 23, 62, 21, 10, 208, 59}}},
-        {"song information", [&] { skin->drawTitle(); },
+        {"song information",
+         [&] { skin->drawTitle(); },
          {{&SkinManager::playPauseImage, 0, 0, 9, 9, 20, 28},
           {&SkinManager::textImage, 65, 6, 4, 6, 102, 26},
           {&SkinManager::textImage, 0, 6, 4, 6, 107, 26},
@@ -108,15 +114,20 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
           {&SkinManager::textImage, 20, 6, 4, 6, 156, 43},
           {&SkinManager::monoStereoImage, half, 12, half, 12, 176, 41},
           {&SkinManager::monoStereoImage, 0, 0, half, 12, 204, 41},
-          glyph('B', 0), glyph('R', 1), glyph('K', 4), glyph(' ', 6), glyph('T', 13),
-          glyph(' ', 14), glyph(' ', 18)}},
+          glyph('B', 0),
+          glyph('R', 1),
+          glyph('K', 4),
+          glyph(' ', 6),
+          glyph('T', 13),
+          glyph(' ', 14),
+          glyph(' ', 18)}},
     };
     for (const auto& step : steps) {
         step.draw();
         for (const Sprite& s : step.sprites) {
             EXPECT_TRUE(showsSprite(*canvas, (*skin).*(s.sheet), s))
-                << step.what << ": sprite from (" << s.srcX << "," << s.srcY << ") at ("
-                << s.dstX << "," << s.dstY << ")";
+                << step.what << ": sprite from (" << s.srcX << "," << s.srcY << ") at (" << s.dstX
+                << "," << s.dstY << ")";
         }
     }
 }

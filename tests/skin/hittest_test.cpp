@@ -39,8 +39,8 @@ TEST_F(HitTest, VolumePressTakesOnlyTheBar) {
         unsigned int x, y;
         bool hit;
         int volumeX;
-    } presses[] = {{100, 60, true, 23}, {70, 59, true, 0},    {137, 68, true, 54},
-                   {69, 60, false, 0},  {138, 60, false, 0},  {100, 58, false, 0},
+    } presses[] = {{100, 60, true, 23}, {70, 59, true, 0},          {137, 68, true, 54},
+                   {69, 60, false, 0},  {138, 60, false, 0},        {100, 58, false, 0},
                    {100, 69, false, 0}, {4294967295u, 60, false, 0}};
     for (const auto& p : presses) {
         SkinManager fresh;
@@ -81,9 +81,9 @@ TEST_F(HitTest, SeekBarTakesPressesOnlyWhilePlaying) {
         int status;
         unsigned int x, y;
         bool hit;
-    } presses[] = {{0, 122, 75, false},  {-1, 122, 75, false}, {1, 122, 75, true},
-                   {1, 16, 72, true},    {1, 227, 81, true},   {1, 15, 75, false},
-                   {1, 228, 75, false},  {1, 122, 71, false},  {1, 122, 82, false},
+    } presses[] = {{0, 122, 75, false}, {-1, 122, 75, false}, {1, 122, 75, true},
+                   {1, 16, 72, true},   {1, 227, 81, true},   {1, 15, 75, false},
+                   {1, 228, 75, false}, {1, 122, 71, false},  {1, 122, 82, false},
                    {2, 122, 75, true}};
     for (const auto& p : presses) {
         SkinManager fresh;
@@ -105,15 +105,11 @@ TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
         unsigned int length, x;
         const char* call;
     } releases[] = {
-        {300, 122, "seek(150000)"},
-        {300, 5, "seek(0)"},
-        {300, 239, "seek(300000)"},
-        {300, 31, "seek(0)"},
-        {300, 32, "seek(1648)"},
-        {23598, 213, "seek(23598000)"},
-        {23599, 213, "seek(23599000)"},     // beyond what 32 bits hold
-        {86400, 122, "seek(43200000)"},
-        {4294967295u, 213, "seek(4294967295000)"},
+        {300, 122, "seek(150000)"},     {300, 5, "seek(0)"},
+        {300, 239, "seek(300000)"},     {300, 31, "seek(0)"},
+        {300, 32, "seek(1648)"},        {23598, 213, "seek(23598000)"},
+        {23599, 213, "seek(23599000)"},  // beyond what 32 bits hold
+        {86400, 122, "seek(43200000)"}, {4294967295u, 213, "seek(4294967295000)"},
     };
     for (const auto& r : releases) {
         playerCalls.clear();
@@ -148,15 +144,15 @@ TEST_P(Buttons, ActOnTheButtonUnderTheFingerAtRelease) {
     const ButtonCase& c = GetParam();
     for (const Touch& t : c.touches) {
         switch (t.kind) {
-        case Press:
-            EXPECT_EQ(skin.verifyControlPressed(t.x, t.y), t.answer) << t.x << "," << t.y;
-            break;
-        case Move:
-            EXPECT_EQ(skin.verifyControlMoved(t.x, t.y), t.answer) << t.x << "," << t.y;
-            break;
-        case Release:
-            skin.verifyControlReleased(&player, t.x, t.y);
-            break;
+            case Press:
+                EXPECT_EQ(skin.verifyControlPressed(t.x, t.y), t.answer) << t.x << "," << t.y;
+                break;
+            case Move:
+                EXPECT_EQ(skin.verifyControlMoved(t.x, t.y), t.answer) << t.x << "," << t.y;
+                break;
+            case Release:
+                skin.verifyControlReleased(&player, t.x, t.y);
+                break;
         }
     }
     EXPECT_EQ(playerCalls, c.calls);
@@ -176,47 +172,56 @@ INSTANTIATE_TEST_SUITE_P(
     Skin, Buttons,
     ::testing::Values(
         tap("PrevLeftEdge", 15, 90, true, {"prev()"}),
-        tap("PrevRightEdge", 37, 105, true, {"prev()"}),
-        tap("Play", 38, 88, true, {"play()"}),
+        tap("PrevRightEdge", 37, 105, true, {"prev()"}), tap("Play", 38, 88, true, {"play()"}),
         tap("PlayRightEdge", 60, 90, true, {"play()"}),
-        tap("TogglePlay", 61, 90, true, {"toggleplay()"}),
-        tap("Stop", 84, 90, true, {"stop()"}),
-        tap("Next", 107, 90, true, {"next()"}),
-        tap("NextRightEdge", 128, 90, true, {"next()"}),
-        tap("RightOfTheStrip", 129, 90, false, {}),
-        tap("LeftOfTheStrip", 14, 90, false, {}),
-        tap("AboveTheStrip", 40, 87, false, {}),
-        tap("BelowTheStrip", 40, 106, false, {}),
-        tap("Shuffle", 170, 95, true, {}, true),
-        tap("ShuffleLeftEdge", 159, 89, true, {}, true),
+        tap("TogglePlay", 61, 90, true, {"toggleplay()"}), tap("Stop", 84, 90, true, {"stop()"}),
+        tap("Next", 107, 90, true, {"next()"}), tap("NextRightEdge", 128, 90, true, {"next()"}),
+        tap("RightOfTheStrip", 129, 90, false, {}), tap("LeftOfTheStrip", 14, 90, false, {}),
+        tap("AboveTheStrip", 40, 87, false, {}), tap("BelowTheStrip", 40, 106, false, {}),
+        tap("Shuffle", 170, 95, true, {}, true), tap("ShuffleLeftEdge", 159, 89, true, {}, true),
         tap("GapBelongsToShuffle", 204, 95, true, {}, true),
         tap("Repeat", 210, 95, true, {}, false, true),
         tap("RepeatLeftEdge", 205, 95, true, {}, false, true),
         tap("RepeatRightEdge", 231, 101, true, {}, false, true),
-        tap("RightOfRepeat", 232, 95, false, {}),
-        tap("BelowShuffle", 170, 102, false, {}),
+        tap("RightOfRepeat", 232, 95, false, {}), tap("BelowShuffle", 170, 102, false, {}),
         ButtonCase{"SlideToAnotherButton",
                    {{Press, 40, 90, true}, {Move, 90, 90, true}, {Release, 90, 90, false}},
-                   {"stop()"}, false, false},
+                   {"stop()"},
+                   false,
+                   false},
         ButtonCase{"SlideOffAllButtons",
                    {{Press, 40, 90, true}, {Move, 40, 120, false}, {Release, 40, 120, false}},
-                   {}, false, false},
+                   {},
+                   false,
+                   false},
         ButtonCase{"SlideOffAndBack",
                    {{Press, 40, 90, true}, {Move, 40, 120, false}, {Release, 110, 95, false}},
-                   {"next()"}, false, false},
+                   {"next()"},
+                   false,
+                   false},
         ButtonCase{"SlideFromShuffleToRepeat",
                    {{Press, 170, 95, true}, {Move, 210, 95, true}, {Release, 210, 95, false}},
-                   {}, false, true},
+                   {},
+                   false,
+                   true},
         ButtonCase{"SlideFromTransportToShuffle",
                    {{Press, 40, 90, true}, {Move, 170, 95, true}, {Release, 170, 95, false}},
-                   {}, true, false},
+                   {},
+                   true,
+                   false},
         ButtonCase{"SlideFromRepeatToTransport",
                    {{Press, 210, 95, true}, {Move, 20, 95, true}, {Release, 20, 95, false}},
-                   {"prev()"}, false, false},
+                   {"prev()"},
+                   false,
+                   false},
         ButtonCase{"ShuffleTwice",
-                   {{Press, 170, 95, true}, {Release, 170, 95, false},
-                    {Press, 180, 95, true}, {Release, 180, 95, false}},
-                   {}, false, false}),
+                   {{Press, 170, 95, true},
+                    {Release, 170, 95, false},
+                    {Press, 180, 95, true},
+                    {Release, 180, 95, false}},
+                   {},
+                   false,
+                   false}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HitTest, PressHoldsTheButtonUnderTheFinger) {
@@ -225,8 +230,10 @@ TEST_F(HitTest, PressHoldsTheButtonUnderTheFinger) {
         bool buttonPressed;
         int index;
         bool shufflePressed, repeatPressed;
-    } presses[] = {{15, 88, true, 0, false, false},   {128, 105, true, 4, false, false},
-                   {204, 95, false, -1, true, false}, {205, 95, false, -1, false, true},
+    } presses[] = {{15, 88, true, 0, false, false},
+                   {128, 105, true, 4, false, false},
+                   {204, 95, false, -1, true, false},
+                   {205, 95, false, -1, false, true},
                    {129, 95, false, -1, false, false}};
     for (const auto& p : presses) {
         SkinManager fresh;
@@ -246,13 +253,10 @@ TEST_F(HitTest, HeldStateFollowsTheFinger) {
         int index;
         bool shufflePressed, repeatPressed;
     } steps[] = {
-        {Press, 40, 90, true, 1, false, false},
-        {Move, 90, 90, true, 3, false, false},
+        {Press, 40, 90, true, 1, false, false},   {Move, 90, 90, true, 3, false, false},
         {Move, 170, 95, false, 3, true, false},  // the index stays, undrawn
-        {Move, 210, 95, false, 3, false, true},
-        {Move, 20, 100, true, 0, false, false},
-        {Move, 20, 120, false, -1, false, false},
-        {Press, 300, 300, false, -1, false, false},
+        {Move, 210, 95, false, 3, false, true},   {Move, 20, 100, true, 0, false, false},
+        {Move, 20, 120, false, -1, false, false}, {Press, 300, 300, false, -1, false, false},
     };
     for (const auto& s : steps) {
         if (s.kind == Press)
@@ -270,8 +274,8 @@ TEST_F(HitTest, CloseAreaIsTheTopRightCorner) {
     const struct {
         unsigned int x, y;
         bool close;
-    } points[] = {{223, 0, true},   {239, 12, true},  {222, 0, false}, {230, 13, false},
-                  {4000, 5, true},  {0, 0, false},    {230, 4294967295u, false}};
+    } points[] = {{223, 0, true},  {239, 12, true}, {222, 0, false},          {230, 13, false},
+                  {4000, 5, true}, {0, 0, false},   {230, 4294967295u, false}};
     for (const auto& p : points)
         EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close) << p.x << "," << p.y;
 }

@@ -7,12 +7,10 @@
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 std::string loadLines(const std::string& name, const int (&codes)[11]) {
-    const char* files[] = {"MAIN", "PLEDIT", "TEXT", "NUMS_EX", "PLAYPAUS", "MONOSTER",
+    const char* files[] = {"MAIN",     "PLEDIT", "TEXT",    "NUMS_EX",  "PLAYPAUS", "MONOSTER",
                            "CBUTTONS", "POSBAR", "SHUFREP", "TITLEBAR", "VOLUME"};
     std::string text = "loading " + name + "\n";
     for (int i = 0; i < 11; i++) {
@@ -103,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Text]\nNormal=#00FF00\nCurrent=#FFFFFF\nNormalBG=#000000\n"
                   "SelectedBG=#0000FF\n",
                   0, 0, 0, 0},
-        ColorCase{"PrefixAndLowerCase", "[Text]\nNormal=0x1a2B\nCurrent=-1\n", 0x1A2B,
-                  0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+        ColorCase{"PrefixAndLowerCase", "[Text]\nNormal=0x1a2B\nCurrent=-1\n", 0x1A2B, 0xFFFFFFFF,
+                  0xFFFFFFFF, 0xFFFFFFFF},
         ColorCase{"NotHexKeepsTheField", "[Text]\nNormal=zz\nCurrent=12zz\n", 0, 0x12, 0x12, 0x12},
         ColorCase{"TooLongSaturates", "[Text]\nNormal=123456789ABCDEF0123\n", 0xFFFFFFFF,
                   0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},

@@ -17,8 +17,20 @@
 
 class Canvas;
 
-enum Sheet { MAIN, PLEDIT, TEXT, NUMS_EX, PLAYPAUS, MONOSTER, CBUTTONS, POSBAR, SHUFREP,
-             TITLEBAR, VOLUME, SHEET_COUNT };
+enum Sheet {
+    MAIN,
+    PLEDIT,
+    TEXT,
+    NUMS_EX,
+    PLAYPAUS,
+    MONOSTER,
+    CBUTTONS,
+    POSBAR,
+    SHUFREP,
+    TITLEBAR,
+    VOLUME,
+    SHEET_COUNT
+};
 
 struct SheetSize {
     int width, height;

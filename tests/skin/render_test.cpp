@@ -102,8 +102,8 @@ struct VolumeCase {
 
 TEST_F(Render, VolumeDrawsTheStripForTheLevelAndTheThumb) {
     const VolumeCase cases[] = {
-        {0, false, 0}, {1, false, 0}, {2, false, 1}, {26, false, 13}, {53, false, 26},
-        {54, false, 27}, {54, true, 27}, {0, true, 0},
+        {0, false, 0},   {1, false, 0},   {2, false, 1},  {26, false, 13},
+        {53, false, 26}, {54, false, 27}, {54, true, 27}, {0, true, 0},
     };
     for (const VolumeCase& c : cases) {
         skin->volumeX = c.volumeX;
@@ -140,9 +140,9 @@ TEST_F(Render, SetVolumeScalesThePlayerLevelToTheThumb) {
 TEST_F(Render, TouchPositionsAreKeptOnTheBars) {
     const struct {
         int x, progressX, volumeX;
-    } cases[] = {{-5, 31, 0}, {0, 31, 0}, {31, 31, 0}, {77, 77, 0}, {78, 78, 1},
-                 {100, 100, 23}, {131, 131, 54}, {132, 132, 54}, {212, 212, 54},
-                 {213, 213, 54}, {500, 213, 54}};
+    } cases[] = {{-5, 31, 0},    {0, 31, 0},     {31, 31, 0},    {77, 77, 0},
+                 {78, 78, 1},    {100, 100, 23}, {131, 131, 54}, {132, 132, 54},
+                 {212, 212, 54}, {213, 213, 54}, {500, 213, 54}};
     for (const auto& c : cases) {
         skin->calcPrX(c.x);
         skin->calcVolX(c.x);

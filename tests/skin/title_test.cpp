@@ -28,7 +28,7 @@ struct Fields {
     int bitrate[3];
     int frequency[2];
     bool stereo;
-    int half;  // half the MONOSTER width
+    int half;           // half the MONOSTER width
     std::string title;  // as drawn, separator included
 };
 
@@ -78,15 +78,34 @@ TEST_P(SongInfoFields, AreDrawnFromTheStoredSong) {
 // A leading digit of 10 or more draws whatever follows the digits in TEXT.
 INSTANTIATE_TEST_SUITE_P(
     Skin, SongInfoFields,
-    ::testing::Values(
-        InfoCase{"Paused", 0, 300, 128, 44, true,
-                 {9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, true, 28, "ABC     "}},
-        InfoCase{"Playing", 1, 3599, 64, 8, false,
-                 {0, {5, 9, 5, 9}, {0, 6, 4}, {0, 8}, false, 28, "ABC     "}},
-        InfoCase{"Stopped", static_cast<unsigned int>(-1), 6000, 1411, 192, true,
-                 {18, {10, 0, 0, 0}, {14, 1, 1}, {19, 2}, true, 28, "ABC     "}},
-        InfoCase{"UnknownStatus", 2, 0, 0, 0, true,
-                 {18, {0, 0, 0, 0}, {0, 0, 0}, {0, 0}, true, 28, "ABC     "}}),
+    ::testing::Values(InfoCase{"Paused",
+                               0,
+                               300,
+                               128,
+                               44,
+                               true,
+                               {9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, true, 28, "ABC     "}},
+                      InfoCase{"Playing",
+                               1,
+                               3599,
+                               64,
+                               8,
+                               false,
+                               {0, {5, 9, 5, 9}, {0, 6, 4}, {0, 8}, false, 28, "ABC     "}},
+                      InfoCase{"Stopped",
+                               static_cast<unsigned int>(-1),
+                               6000,
+                               1411,
+                               192,
+                               true,
+                               {18, {10, 0, 0, 0}, {14, 1, 1}, {19, 2}, true, 28, "ABC     "}},
+                      InfoCase{"UnknownStatus",
+                               2,
+                               0,
+                               0,
+                               0,
+                               true,
+                               {18, {0, 0, 0, 0}, {0, 0, 0}, {0, 0}, true, 28, "ABC     "}}),
     [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SongInfoArea, ChannelIndicatorsUseHalfTheSheetWidth) {
@@ -94,8 +113,8 @@ TEST_F(SongInfoArea, ChannelIndicatorsUseHalfTheSheetWidth) {
         int width;  // 0: no MONOSTER sheet
         bool stereo;
         int half;
-    } cases[] = {{56, true, 28}, {56, false, 28}, {57, true, 28}, {40, false, 20},
-                 {1, true, 0},   {0, true, 0}};
+    } cases[] = {{56, true, 28},  {56, false, 28}, {57, true, 28},
+                 {40, false, 20}, {1, true, 0},    {0, true, 0}};
     for (const auto& c : cases) {
         if (c.width > 0)
             writeProbeSheet("res/probe/MONOSTER.PNG", MONOSTER, {c.width, 24});
@@ -105,8 +124,9 @@ TEST_F(SongInfoArea, ChannelIndicatorsUseHalfTheSheetWidth) {
         canvas->clear(0, 0, 0);
         skin->setSongInfo(300, "", 44, 128, c.stereo);
         skin->drawTitle();
-        EXPECT_TRUE(sameFrame(*canvas, songInfoFrame({9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4},
-                                                      c.stereo, c.half, "     "})))
+        EXPECT_TRUE(sameFrame(
+            *canvas,
+            songInfoFrame({9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, c.stereo, c.half, "     "})))
             << "MONOSTER width " << c.width << (c.stereo ? " stereo" : " mono");
     }
 }
@@ -118,7 +138,7 @@ TEST_F(SongInfoArea, ShortTitlesAreDrawnWholeWithTheirSeparator) {
     } cases[] = {
         {nullptr, "NO TITLE     "},
         {"Not playing", "NOT PLAYING     "},
-        {"caf\xC3\xA9", "CAF       "},  // two bytes, two blanks
+        {"caf\xC3\xA9", "CAF       "},                    // two bytes, two blanks
         {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ     "},  // last glyphs clipped
         {"ABCDEFGHIJKLMNO\xC3\xA9", "ABCDEFGHIJKLMNO       "},
     };
@@ -132,8 +152,8 @@ TEST_F(SongInfoArea, ShortTitlesAreDrawnWholeWithTheirSeparator) {
             skin->bitrate = 128;
         }
         for (int call = 0; call < 3; call++) skin->drawTitle();
-        EXPECT_TRUE(sameFrame(*canvas, songInfoFrame({9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4},
-                                                      true, 28, c.drawn})))
+        EXPECT_TRUE(sameFrame(
+            *canvas, songInfoFrame({9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, true, 28, c.drawn})))
             << (c.title ? c.title : "no title");
         EXPECT_EQ(skin->titleScroll, -5);
     }

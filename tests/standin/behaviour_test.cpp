@@ -23,337 +23,381 @@ Value none() { return Value::none(); }
 Value i(int64_t v) { return Value::int64(v); }
 Value s(const char* text) { return Value::string(text); }
 Value ids(std::vector<int64_t> list) {
-  std::vector<Value> items;
-  for (int64_t id : list) items.push_back(Value::int64(id));
-  return Value::list(items);
+    std::vector<Value> items;
+    for (int64_t id : list) items.push_back(Value::int64(id));
+    return Value::list(items);
 }
 
 struct Step {
-  uint32_t object, command;
-  std::vector<Value> args;
-  Value expected;          // the reply's value, or the error value
-  const char* logLine;     // the line the stand-in logs; null for a query not logged here
+    uint32_t object, command;
+    std::vector<Value> args;
+    Value expected;       // the reply's value, or the error value
+    const char* logLine;  // the line the stand-in logs; null for a query not logged here
 };
 
 // Runs the steps on one connection, checking each reply.
 void runSteps(RawClient& client, const std::vector<Step>& steps) {
-  for (size_t n = 0; n < steps.size(); ++n) {
-    const Step& step = steps[n];
-    RawClient::Reply reply = client.call(step.object, step.command, step.args);
-    ASSERT_TRUE(reply.received) << "step " << n;
-    EXPECT_EQ(reply.command, step.expected.is(xmmsipc::Type::Error) ? cmd::kError : cmd::kReply) << "step " << n;
-    EXPECT_EQ(reply.value, step.expected) << "step " << n << ": " << xmmsipc::describe(reply.value);
-  }
+    for (size_t n = 0; n < steps.size(); ++n) {
+        const Step& step = steps[n];
+        RawClient::Reply reply = client.call(step.object, step.command, step.args);
+        ASSERT_TRUE(reply.received) << "step " << n;
+        EXPECT_EQ(reply.command, step.expected.is(xmmsipc::Type::Error) ? cmd::kError : cmd::kReply)
+            << "step " << n;
+        EXPECT_EQ(reply.value, step.expected)
+            << "step " << n << ": " << xmmsipc::describe(reply.value);
+    }
 }
 
 TEST(StandinPlayback, FollowsTheDaemonsPlaybackAndPlaylistRules) {
-  const Value outside = Value::error("Can't set pos outside the current playlist!");
-  const std::vector<Step> steps = {
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), "playback_status"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(0), "playback_current_id"},
-      // pause only acts while playing, and still succeeds
-      {obj::kPlayback, cmd::kPlaybackPause, {}, none(), "playback_pause"},
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), "playback_status"},
-      // start with no position plays the first entry
-      {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(1), "playback_status"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
-      {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
-      // next: the jump names the new entry, the tickle makes it play
-      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(2), "set_next_rel 1"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
-      {obj::kPlayback, cmd::kPlaybackTickle, {}, none(), "playback_tickle"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(2), "playback_current_id"},
-      // while paused the new entry becomes current only on resume
-      {obj::kPlayback, cmd::kPlaybackPause, {}, none(), "playback_pause"},
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(2), "playback_status"},
-      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(3), "set_next_rel 1"},
-      {obj::kPlayback, cmd::kPlaybackTickle, {}, none(), "playback_tickle"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(2), "playback_current_id"},
-      {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(1), "playback_status"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), "playback_current_id"},
-      // no next after the last entry
-      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, outside, "set_next_rel 1"},
-      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-2)}, i(1), "set_next_rel -2"},
-      // stop keeps current_id; a tickle while stopped shows nothing; start begins at the moved position
-      {obj::kPlayback, cmd::kPlaybackStop, {}, none(), "playback_stop"},
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), "playback_status"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), "playback_current_id"},
-      {obj::kPlayback, cmd::kPlaybackTickle, {}, none(), "playback_tickle"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), "playback_current_id"},
-      {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
-      {obj::kPlaylist, cmd::kPlaylistCurrentPos, {s("_active")},
-       Value::dict({{"name", s("Default")}, {"position", i(0)}}), "current_pos _active"},
-      {obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}, ids({1, 2, 3}), "list_entries _active"},
-      // clearing empties the playlist but playback goes on
-      {obj::kPlaylist, cmd::kPlaylistReplace, {s("_active"), Value::emptyIdList(), i(0)}, none(),
-       "playlist_clear _active"},
-      {obj::kPlaylist, cmd::kPlaylistListEntries, {s("Default")}, ids({}), "list_entries Default"},
-      {obj::kPlaylist, cmd::kPlaylistCurrentPos, {s("_active")},
-       Value::dict({{"name", s("Default")}, {"position", i(-1)}}), "current_pos _active"},
-      {obj::kPlayback, cmd::kPlaybackStatus, {}, i(1), "playback_status"},
-      {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
-      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, outside, "set_next_rel 1"},
-      // the media library keeps its entries
-      {obj::kMedialib, cmd::kMedialibGetInfo, {i(2)}, Value::dict({{"id", Value::dict({{"server", i(2)}})}}),
-       "get_info 2"},
-  };
-  Standin daemon("[1]\n[2]\n[3]\n");
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  ASSERT_TRUE(client.hello());
-  runSteps(client, steps);
+    const Value outside = Value::error("Can't set pos outside the current playlist!");
+    const std::vector<Step> steps = {
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), "playback_status"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(0), "playback_current_id"},
+        // pause only acts while playing, and still succeeds
+        {obj::kPlayback, cmd::kPlaybackPause, {}, none(), "playback_pause"},
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), "playback_status"},
+        // start with no position plays the first entry
+        {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(1), "playback_status"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
+        {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
+        // next: the jump names the new entry, the tickle makes it play
+        {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(2), "set_next_rel 1"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
+        {obj::kPlayback, cmd::kPlaybackTickle, {}, none(), "playback_tickle"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(2), "playback_current_id"},
+        // while paused the new entry becomes current only on resume
+        {obj::kPlayback, cmd::kPlaybackPause, {}, none(), "playback_pause"},
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(2), "playback_status"},
+        {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(3), "set_next_rel 1"},
+        {obj::kPlayback, cmd::kPlaybackTickle, {}, none(), "playback_tickle"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(2), "playback_current_id"},
+        {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(1), "playback_status"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), "playback_current_id"},
+        // no next after the last entry
+        {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, outside, "set_next_rel 1"},
+        {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-2)}, i(1), "set_next_rel -2"},
+        // stop keeps current_id; a tickle while stopped shows nothing; start begins at the moved
+        // position
+        {obj::kPlayback, cmd::kPlaybackStop, {}, none(), "playback_stop"},
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), "playback_status"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), "playback_current_id"},
+        {obj::kPlayback, cmd::kPlaybackTickle, {}, none(), "playback_tickle"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), "playback_current_id"},
+        {obj::kPlayback, cmd::kPlaybackStart, {}, none(), "playback_start"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
+        {obj::kPlaylist,
+         cmd::kPlaylistCurrentPos,
+         {s("_active")},
+         Value::dict({{"name", s("Default")}, {"position", i(0)}}),
+         "current_pos _active"},
+        {obj::kPlaylist,
+         cmd::kPlaylistListEntries,
+         {s("_active")},
+         ids({1, 2, 3}),
+         "list_entries _active"},
+        // clearing empties the playlist but playback goes on
+        {obj::kPlaylist,
+         cmd::kPlaylistReplace,
+         {s("_active"), Value::emptyIdList(), i(0)},
+         none(),
+         "playlist_clear _active"},
+        {obj::kPlaylist,
+         cmd::kPlaylistListEntries,
+         {s("Default")},
+         ids({}),
+         "list_entries Default"},
+        {obj::kPlaylist,
+         cmd::kPlaylistCurrentPos,
+         {s("_active")},
+         Value::dict({{"name", s("Default")}, {"position", i(-1)}}),
+         "current_pos _active"},
+        {obj::kPlayback, cmd::kPlaybackStatus, {}, i(1), "playback_status"},
+        {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), "playback_current_id"},
+        {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, outside, "set_next_rel 1"},
+        // the media library keeps its entries
+        {obj::kMedialib,
+         cmd::kMedialibGetInfo,
+         {i(2)},
+         Value::dict({{"id", Value::dict({{"server", i(2)}})}}),
+         "get_info 2"},
+    };
+    Standin daemon("[1]\n[2]\n[3]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    runSteps(client, steps);
 
-  std::vector<std::string> expectedLog = {"hello 24 xmms2-cli"};
-  for (const Step& step : steps) expectedLog.push_back(step.logLine);
-  EXPECT_EQ(daemon.log(), expectedLog);
+    std::vector<std::string> expectedLog = {"hello 24 xmms2-cli"};
+    for (const Step& step : steps) expectedLog.push_back(step.logLine);
+    EXPECT_EQ(daemon.log(), expectedLog);
 }
 
 TEST(StandinPlayback, WrapsJumpsAroundWithRepeatAll) {
-  Standin daemon("[1]\n[2]\n[3]\n", {"--repeat-all"});
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  ASSERT_TRUE(client.hello());
-  runSteps(client, {
-                       {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-1)}, i(2), nullptr},  // from no position
-                       {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(2)}, i(1), nullptr},
-                       {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-1)}, i(3), nullptr},
-                   });
+    Standin daemon("[1]\n[2]\n[3]\n", {"--repeat-all"});
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    runSteps(
+        client,
+        {
+            {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-1)}, i(2), nullptr},  // from no position
+            {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(2)}, i(1), nullptr},
+            {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-1)}, i(3), nullptr},
+        });
 }
 
 int64_t playtime(RawClient& client) {
-  return client.call(obj::kPlayback, cmd::kPlaybackPlaytime).value.integer;
+    return client.call(obj::kPlayback, cmd::kPlaybackPlaytime).value.integer;
 }
 
 TEST(StandinPlayback, PlayTimeRunsWhilePlayingOnly) {
-  Standin daemon("[1]\ntitle = Endless\n[2]\n");
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  ASSERT_TRUE(client.hello());
-  EXPECT_EQ(playtime(client), 0);
-  client.call(obj::kPlayback, cmd::kPlaybackStart);
+    Standin daemon("[1]\ntitle = Endless\n[2]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    EXPECT_EQ(playtime(client), 0);
+    client.call(obj::kPlayback, cmd::kPlaybackStart);
 
-  // Advances, never backwards.
-  int64_t last = 0;
-  auto end = std::chrono::steady_clock::now() + kPatience;
-  while (last < 50 && std::chrono::steady_clock::now() < end) {
-    int64_t now = playtime(client);
-    ASSERT_GE(now, last);
-    last = now;
-  }
-  ASSERT_GE(last, 50);
+    // Advances, never backwards.
+    int64_t last = 0;
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (last < 50 && std::chrono::steady_clock::now() < end) {
+        int64_t now = playtime(client);
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    ASSERT_GE(last, 50);
 
-  // Frozen while paused, however long the pause (the wait only lets time pass).
-  client.call(obj::kPlayback, cmd::kPlaybackPause);
-  int64_t paused = playtime(client);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(playtime(client), paused);
+    // Frozen while paused, however long the pause (the wait only lets time pass).
+    client.call(obj::kPlayback, cmd::kPlaybackPause);
+    int64_t paused = playtime(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(playtime(client), paused);
 
-  // Seeks act while paused or playing; a relative seek stops at 0.
-  client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(600000), i(xmmsipc::kSeekSet)});
-  EXPECT_EQ(playtime(client), 600000);
-  client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(-1000), i(xmmsipc::kSeekCur)});
-  EXPECT_EQ(playtime(client), 599000);
-  client.call(obj::kPlayback, cmd::kPlaybackStart);
-  EXPECT_GE(playtime(client), 599000);
-  client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(-1000000), i(xmmsipc::kSeekCur)});
-  EXPECT_LT(playtime(client), 599000);
+    // Seeks act while paused or playing; a relative seek stops at 0.
+    client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(600000), i(xmmsipc::kSeekSet)});
+    EXPECT_EQ(playtime(client), 600000);
+    client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(-1000), i(xmmsipc::kSeekCur)});
+    EXPECT_EQ(playtime(client), 599000);
+    client.call(obj::kPlayback, cmd::kPlaybackStart);
+    EXPECT_GE(playtime(client), 599000);
+    client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(-1000000), i(xmmsipc::kSeekCur)});
+    EXPECT_LT(playtime(client), 599000);
 
-  // Stop keeps the time where it ended and ignores seeks; the next start begins at 0.
-  client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(600000), i(xmmsipc::kSeekSet)});
-  client.call(obj::kPlayback, cmd::kPlaybackStop);
-  int64_t stopped = playtime(client);
-  EXPECT_GE(stopped, 600000);
-  client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(5000), i(xmmsipc::kSeekSet)});
-  EXPECT_EQ(playtime(client), stopped);
-  client.call(obj::kPlayback, cmd::kPlaybackStart);
-  EXPECT_LT(playtime(client), 600000);
+    // Stop keeps the time where it ended and ignores seeks; the next start begins at 0.
+    client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(600000), i(xmmsipc::kSeekSet)});
+    client.call(obj::kPlayback, cmd::kPlaybackStop);
+    int64_t stopped = playtime(client);
+    EXPECT_GE(stopped, 600000);
+    client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(5000), i(xmmsipc::kSeekSet)});
+    EXPECT_EQ(playtime(client), stopped);
+    client.call(obj::kPlayback, cmd::kPlaybackStart);
+    EXPECT_LT(playtime(client), 600000);
 }
 
 TEST(StandinPlayback, MovesToTheNextEntryWhenATrackEnds) {
-  Standin daemon("[1]\nduration = 200\n[2]\nduration = 300\n");
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  ASSERT_TRUE(client.hello());
-  client.call(obj::kPlayback, cmd::kPlaybackStart);
-  auto end = std::chrono::steady_clock::now() + kPatience;
-  while (client.call(obj::kPlayback, cmd::kPlaybackStatus).value.integer != 0 &&
-         std::chrono::steady_clock::now() < end) {
-  }
-  // After the last entry playback stops, at the end of that entry.
-  EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackStatus).value, i(0));
-  EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(2));
-  EXPECT_EQ(playtime(client), 300);
-  // A seek past the end of a track ends it at once.
-  client.call(obj::kPlaylist, cmd::kPlaylistSetNext, {i(0)});
-  client.call(obj::kPlayback, cmd::kPlaybackStart);
-  EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(1));
-  client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(250), i(xmmsipc::kSeekSet)});
-  EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(2));
-}
-
-TEST(StandinPlayback, CountsPositionsFromTheEntryThatFollowedAnEndedTrack) {
-  // The first request after track 1 (1 ms long) has ended; track 2 has no end.
-  const Step cases[] = {
-      {obj::kPlaylist, cmd::kPlaylistCurrentPos, {s("_active")},
-       Value::dict({{"name", s("Default")}, {"position", i(1)}}), nullptr},
-      {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(3), nullptr},
-  };
-  for (const Step& step : cases) {
-    SCOPED_TRACE(xmmsipc::commandName(step.object, step.command));
-    Standin daemon("[1]\nduration = 1\n[2]\n[3]\n");
+    Standin daemon("[1]\nduration = 200\n[2]\nduration = 300\n");
     ASSERT_TRUE(daemon.ok()) << daemon.error();
     RawClient client(daemon.path());
     ASSERT_TRUE(client.hello());
     client.call(obj::kPlayback, cmd::kPlaybackStart);
-    // Only lets track 1 end: a sleep lasts at least this long, and nothing is asked meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    runSteps(client, {step});
-  }
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (client.call(obj::kPlayback, cmd::kPlaybackStatus).value.integer != 0 &&
+           std::chrono::steady_clock::now() < end) {
+    }
+    // After the last entry playback stops, at the end of that entry.
+    EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackStatus).value, i(0));
+    EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(2));
+    EXPECT_EQ(playtime(client), 300);
+    // A seek past the end of a track ends it at once.
+    client.call(obj::kPlaylist, cmd::kPlaylistSetNext, {i(0)});
+    client.call(obj::kPlayback, cmd::kPlaybackStart);
+    EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(1));
+    client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(250), i(xmmsipc::kSeekSet)});
+    EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(2));
+}
+
+TEST(StandinPlayback, CountsPositionsFromTheEntryThatFollowedAnEndedTrack) {
+    // The first request after track 1 (1 ms long) has ended; track 2 has no end.
+    const Step cases[] = {
+        {obj::kPlaylist,
+         cmd::kPlaylistCurrentPos,
+         {s("_active")},
+         Value::dict({{"name", s("Default")}, {"position", i(1)}}),
+         nullptr},
+        {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(1)}, i(3), nullptr},
+    };
+    for (const Step& step : cases) {
+        SCOPED_TRACE(xmmsipc::commandName(step.object, step.command));
+        Standin daemon("[1]\nduration = 1\n[2]\n[3]\n");
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        client.call(obj::kPlayback, cmd::kPlaybackStart);
+        // Only lets track 1 end: a sleep lasts at least this long, and nothing is asked meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        runSteps(client, {step});
+    }
 }
 
 struct VolumeCase {
-  const char* channels;
-  const char* channel;
-  int64_t volume;
-  std::vector<xmmsipc::DictEntry> after;
+    const char* channels;
+    const char* channel;
+    int64_t volume;
+    std::vector<xmmsipc::DictEntry> after;
 };
 
 TEST(StandinVolume, SetsEachChannelOnItsOwn) {
-  const VolumeCase cases[] = {
-      {"left,right", "left", 85, {{"left", i(85)}, {"right", i(50)}}},
-      {"left=10,right=20", "right", 0, {{"left", i(10)}, {"right", i(0)}}},
-      {"master=40", "master", 100, {{"master", i(100)}}},
-      {"out", "out", 30, {{"out", i(30)}}},
-  };
-  for (const VolumeCase& c : cases) {
-    SCOPED_TRACE(c.channels);
-    Standin daemon("", {"--volume-channels", c.channels});
-    ASSERT_TRUE(daemon.ok()) << daemon.error();
-    RawClient client(daemon.path());
-    ASSERT_TRUE(client.hello());
-    runSteps(client, {
-                         {obj::kPlayback, cmd::kPlaybackVolumeSet, {s(c.channel), i(c.volume)}, none(), nullptr},
-                         {obj::kPlayback, cmd::kPlaybackVolumeGet, {}, Value::dict(c.after), nullptr},
-                     });
-    EXPECT_TRUE(daemon.waitForLine(std::string("volume_set ") + c.channel + " " + std::to_string(c.volume)));
-  }
+    const VolumeCase cases[] = {
+        {"left,right", "left", 85, {{"left", i(85)}, {"right", i(50)}}},
+        {"left=10,right=20", "right", 0, {{"left", i(10)}, {"right", i(0)}}},
+        {"master=40", "master", 100, {{"master", i(100)}}},
+        {"out", "out", 30, {{"out", i(30)}}},
+    };
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(c.channels);
+        Standin daemon("", {"--volume-channels", c.channels});
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        runSteps(client,
+                 {
+                     {obj::kPlayback,
+                      cmd::kPlaybackVolumeSet,
+                      {s(c.channel), i(c.volume)},
+                      none(),
+                      nullptr},
+                     {obj::kPlayback, cmd::kPlaybackVolumeGet, {}, Value::dict(c.after), nullptr},
+                 });
+        EXPECT_TRUE(daemon.waitForLine(std::string("volume_set ") + c.channel + " " +
+                                       std::to_string(c.volume)));
+    }
 }
 
 TEST(StandinMedialib, ShapesInfoAsADictOfSources) {
-  Standin daemon(
-      "[9]\n"
-      "url = file:///music/My+Band/01+Song.mp3\n"
-      "title = Song\n"
-      "title@client/xmms2-cli = \"My title\"\n"
-      "duration = 215000\n"
-      "duration@plugin/segment = 500\n"
-      "bitrate = 192000\n");
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  ASSERT_TRUE(client.hello());
-  Value expected = Value::dict({
-      {"id", Value::dict({{"server", i(9)}})},
-      {"url", Value::dict({{"server", s("file:///music/My+Band/01+Song.mp3")}})},
-      {"title", Value::dict({{"plugin/id3v2", s("Song")}, {"client/xmms2-cli", s("My title")}})},
-      {"duration", Value::dict({{"plugin/mad", i(215000)}, {"plugin/segment", i(500)}})},
-      {"bitrate", Value::dict({{"plugin/mad", i(192000)}})},
-  });
-  EXPECT_EQ(client.call(obj::kMedialib, cmd::kMedialibGetInfo, {i(9)}).value, expected);
+    Standin daemon(
+        "[9]\n"
+        "url = file:///music/My+Band/01+Song.mp3\n"
+        "title = Song\n"
+        "title@client/xmms2-cli = \"My title\"\n"
+        "duration = 215000\n"
+        "duration@plugin/segment = 500\n"
+        "bitrate = 192000\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    Value expected = Value::dict({
+        {"id", Value::dict({{"server", i(9)}})},
+        {"url", Value::dict({{"server", s("file:///music/My+Band/01+Song.mp3")}})},
+        {"title", Value::dict({{"plugin/id3v2", s("Song")}, {"client/xmms2-cli", s("My title")}})},
+        {"duration", Value::dict({{"plugin/mad", i(215000)}, {"plugin/segment", i(500)}})},
+        {"bitrate", Value::dict({{"plugin/mad", i(192000)}})},
+    });
+    EXPECT_EQ(client.call(obj::kMedialib, cmd::kMedialibGetInfo, {i(9)}).value, expected);
 }
 
 // A private music tree, made before the stand-in starts so its library can name a file in it.
 class MusicTree {
- public:
-  MusicTree() {
-    char pattern[] = "/tmp/standin-music-XXXXXX";
-    root_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~MusicTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  void add(const std::string& file) {
-    std::filesystem::create_directories(std::filesystem::path(root_ + "/" + file).parent_path());
-    std::ofstream(root_ + "/" + file) << "not really music";
-  }
-  const std::string& root() const { return root_; }
+public:
+    MusicTree() {
+        char pattern[] = "/tmp/standin-music-XXXXXX";
+        root_ = mkdtemp(pattern) ? pattern : "";
+    }
+    ~MusicTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    void add(const std::string& file) {
+        std::filesystem::create_directories(
+            std::filesystem::path(root_ + "/" + file).parent_path());
+        std::ofstream(root_ + "/" + file) << "not really music";
+    }
+    const std::string& root() const { return root_; }
 
- private:
-  std::string root_;
+private:
+    std::string root_;
 };
 
 std::string urlOf(RawClient& client, int64_t id) {
-  Value info = client.call(obj::kMedialib, cmd::kMedialibGetInfo, {i(id)}).value;
-  const Value* url = info.find("url");
-  const Value* server = url ? url->find("server") : nullptr;
-  return server ? server->text : "(none)";
+    Value info = client.call(obj::kMedialib, cmd::kMedialibGetInfo, {i(id)}).value;
+    const Value* url = info.find("url");
+    const Value* server = url ? url->find("server") : nullptr;
+    return server ? server->text : "(none)";
 }
 
 TEST(StandinPlaylist, AddsADirectoryTreeInNaturalOrderDepthFirst) {
-  MusicTree music;
-  ASSERT_FALSE(music.root().empty());
-  for (const char* file : {"b/2 x.mp3", "a/11.mp3", "a/10.mp3", "a/9.mp3", "Caf\xc3\xa9.mp3"}) music.add(file);
-  // A file the media library knows already keeps its id.
-  Standin daemon("[5]\nurl = file://" + music.root() + "/a/9.mp3\n[playlists]\nDefault = empty\n");
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  ASSERT_TRUE(client.hello());
+    MusicTree music;
+    ASSERT_FALSE(music.root().empty());
+    for (const char* file : {"b/2 x.mp3", "a/11.mp3", "a/10.mp3", "a/9.mp3", "Caf\xc3\xa9.mp3"})
+        music.add(file);
+    // A file the media library knows already keeps its id.
+    Standin daemon("[5]\nurl = file://" + music.root() +
+                   "/a/9.mp3\n[playlists]\nDefault = empty\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
 
-  std::string url = "file://" + music.root() + "/";
-  RawClient::Reply added = client.call(obj::kPlaylist, cmd::kPlaylistRadd, {s("_active"), Value::string(url)});
-  EXPECT_EQ(added.value, none()) << xmmsipc::describe(added.value);
-  EXPECT_EQ(client.call(obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}).value, ids({6, 5, 7, 8, 9}));
-  const char* expected[] = {"Caf%c3%a9.mp3", "a/9.mp3", "a/10.mp3", "a/11.mp3", "b/2+x.mp3"};
-  int64_t id[] = {6, 5, 7, 8, 9};
-  for (int n = 0; n < 5; ++n) EXPECT_EQ(urlOf(client, id[n]), url + expected[n]);
+    std::string url = "file://" + music.root() + "/";
+    RawClient::Reply added =
+        client.call(obj::kPlaylist, cmd::kPlaylistRadd, {s("_active"), Value::string(url)});
+    EXPECT_EQ(added.value, none()) << xmmsipc::describe(added.value);
+    EXPECT_EQ(client.call(obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}).value,
+              ids({6, 5, 7, 8, 9}));
+    const char* expected[] = {"Caf%c3%a9.mp3", "a/9.mp3", "a/10.mp3", "a/11.mp3", "b/2+x.mp3"};
+    int64_t id[] = {6, 5, 7, 8, 9};
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(urlOf(client, id[n]), url + expected[n]);
 
-  // One URL, any scheme, without looking at it.
-  EXPECT_EQ(client.call(obj::kPlaylist, cmd::kPlaylistAddUrl, {s("Default"), s("http://radio.example.org/live")}).value,
-            none());
-  EXPECT_EQ(urlOf(client, 10), "http://radio.example.org/live");
-  EXPECT_TRUE(daemon.waitForLine("radd _active " + url));
+    // One URL, any scheme, without looking at it.
+    EXPECT_EQ(client
+                  .call(obj::kPlaylist, cmd::kPlaylistAddUrl,
+                        {s("Default"), s("http://radio.example.org/live")})
+                  .value,
+              none());
+    EXPECT_EQ(urlOf(client, 10), "http://radio.example.org/live");
+    EXPECT_TRUE(daemon.waitForLine("radd _active " + url));
 }
 
 TEST(StandinConnections, CutsTheByteStreamIntoFrames) {
-  Standin daemon("[1]\n");
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient client(daemon.path());
-  // Three requests in one write...
-  client.send(xmmsipc::encodeRequest(obj::kMain, cmd::kMainHello, 0, {i(24), s("xmms2-cli")}) +
-              xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStart, 1, {}) +
-              xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackCurrentId, 2, {}));
-  for (uint32_t cookie = 0; cookie < 3; ++cookie) EXPECT_EQ(client.read().cookie, cookie);
-  // ...and one a byte at a time.
-  for (char byte : xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStatus, 3, {})) client.send(std::string(1, byte));
-  RawClient::Reply reply = client.read();
-  EXPECT_EQ(reply.cookie, 3u);
-  EXPECT_EQ(reply.value, i(1));
+    Standin daemon("[1]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    // Three requests in one write...
+    client.send(xmmsipc::encodeRequest(obj::kMain, cmd::kMainHello, 0, {i(24), s("xmms2-cli")}) +
+                xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStart, 1, {}) +
+                xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackCurrentId, 2, {}));
+    for (uint32_t cookie = 0; cookie < 3; ++cookie) EXPECT_EQ(client.read().cookie, cookie);
+    // ...and one a byte at a time.
+    for (char byte : xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStatus, 3, {}))
+        client.send(std::string(1, byte));
+    RawClient::Reply reply = client.read();
+    EXPECT_EQ(reply.cookie, 3u);
+    EXPECT_EQ(reply.value, i(1));
 }
 
 TEST(StandinConnections, ServesSeveralClientsAtOnce) {
-  Standin daemon("[1]\n", {"--delay", "radd=600000", "--hang-up", "seek_ms"});
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  RawClient first(daemon.path()), second(daemon.path()), third(daemon.path());
-  EXPECT_EQ(first.call(obj::kMain, cmd::kMainHello, {i(24), s("one")}).value, i(1));
-  EXPECT_EQ(second.call(obj::kMain, cmd::kMainHello, {i(24), s("two")}).value, i(2));
-  ASSERT_TRUE(third.hello());
+    Standin daemon("[1]\n", {"--delay", "radd=600000", "--hang-up", "seek_ms"});
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient first(daemon.path()), second(daemon.path()), third(daemon.path());
+    EXPECT_EQ(first.call(obj::kMain, cmd::kMainHello, {i(24), s("one")}).value, i(1));
+    EXPECT_EQ(second.call(obj::kMain, cmd::kMainHello, {i(24), s("two")}).value, i(2));
+    ASSERT_TRUE(third.hello());
 
-  // One state for all; a reply held back holds up only its own connection.
-  first.send(xmmsipc::encodeRequest(obj::kPlaylist, cmd::kPlaylistRadd, first.nextCookie(),
-                                    {s("_active"), s("file:///nonexistent")}));
-  ASSERT_TRUE(daemon.waitForLine("radd _active file:///nonexistent"));
-  second.call(obj::kPlayback, cmd::kPlaybackStart);
-  EXPECT_EQ(third.call(obj::kPlayback, cmd::kPlaybackStatus).value, i(1));
+    // One state for all; a reply held back holds up only its own connection.
+    first.send(xmmsipc::encodeRequest(obj::kPlaylist, cmd::kPlaylistRadd, first.nextCookie(),
+                                      {s("_active"), s("file:///nonexistent")}));
+    ASSERT_TRUE(daemon.waitForLine("radd _active file:///nonexistent"));
+    second.call(obj::kPlayback, cmd::kPlaybackStart);
+    EXPECT_EQ(third.call(obj::kPlayback, cmd::kPlaybackStatus).value, i(1));
 
-  // A request to hang up on closes its connection, unanswered; the others go on.
-  second.send(xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackSeekMs, second.nextCookie(), {i(1000), i(2)}));
-  EXPECT_TRUE(second.closedByPeer());
-  EXPECT_TRUE(daemon.waitForLine("seek_ms 1000 2"));
-  EXPECT_EQ(third.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(1));
+    // A request to hang up on closes its connection, unanswered; the others go on.
+    second.send(xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackSeekMs, second.nextCookie(),
+                                       {i(1000), i(2)}));
+    EXPECT_TRUE(second.closedByPeer());
+    EXPECT_TRUE(daemon.waitForLine("seek_ms 1000 2"));
+    EXPECT_EQ(third.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(1));
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ class LineReader {
 public:
     // The next line without its line feed, or "<none>" when the connection ends,
     // fails or stays silent for timeoutMs.
-    std::string next(int fd, int timeoutMs)
-    {
+    std::string next(int fd, int timeoutMs) {
         for (;;) {
             std::size_t end = buffered.find('\n');
             if (end != std::string::npos) {
@@ -28,7 +27,8 @@ public:
             pollfd wait = {fd, POLLIN, 0};
             char chunk[4096];
             ssize_t n = 0;
-            if (fd < 0 || poll(&wait, 1, timeoutMs) != 1 || (n = read(fd, chunk, sizeof chunk)) <= 0)
+            if (fd < 0 || poll(&wait, 1, timeoutMs) != 1 ||
+                (n = read(fd, chunk, sizeof chunk)) <= 0)
                 return "<none>";
             feed(chunk, static_cast<std::size_t>(n));
         }

@@ -28,42 +28,44 @@
 #include <vector>
 
 class Standin {
- public:
-  explicit Standin(const std::string& libraryText = "", const std::vector<std::string>& options = {});
-  ~Standin();
-  Standin(const Standin&) = delete;
-  Standin& operator=(const Standin&) = delete;
+public:
+    explicit Standin(const std::string& libraryText = "",
+                     const std::vector<std::string>& options = {});
+    ~Standin();
+    Standin(const Standin&) = delete;
+    Standin& operator=(const Standin&) = delete;
 
-  // False when the stand-in did not come up; error() then says why (with its output).
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+    // False when the stand-in did not come up; error() then says why (with its output).
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
 
-  // The IPC path clients connect to: "unix://" followed by the socket's absolute path.
-  const std::string& path() const { return path_; }
-  // The private temporary directory (removed by the destructor); tests may put music
-  // trees for radd here.
-  const std::string& dir() const { return dir_; }
+    // The IPC path clients connect to: "unix://" followed by the socket's absolute path.
+    const std::string& path() const { return path_; }
+    // The private temporary directory (removed by the destructor); tests may put music
+    // trees for radd here.
+    const std::string& dir() const { return dir_; }
 
-  // Every log line so far.
-  std::vector<std::string> log() const;
-  // Waits until a line at index `from` or later equals `line`; true when it did.
-  bool waitForLine(const std::string& line, size_t from = 0,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  // Waits until the log holds at least `count` lines.
-  bool waitForLineCount(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  // What the stand-in printed on standard output and standard error.
-  std::string output() const;
+    // Every log line so far.
+    std::vector<std::string> log() const;
+    // Waits until a line at index `from` or later equals `line`; true when it did.
+    bool waitForLine(const std::string& line, size_t from = 0,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits until the log holds at least `count` lines.
+    bool waitForLineCount(size_t count,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // What the stand-in printed on standard output and standard error.
+    std::string output() const;
 
-  // The daemon goes away at once (SIGKILL): connections drop, the socket file stays
-  // behind and refuses new connections.
-  void kill();
-  // Ends the stand-in with SIGTERM and returns its exit status (-1 if it had to be
-  // killed or was not running).
-  int stop();
+    // The daemon goes away at once (SIGKILL): connections drop, the socket file stays
+    // behind and refuses new connections.
+    void kill();
+    // Ends the stand-in with SIGTERM and returns its exit status (-1 if it had to be
+    // killed or was not running).
+    int stop();
 
- private:
-  std::string dir_;
-  std::string path_;
-  std::string error_;
-  pid_t pid_ = -1;
+private:
+    std::string dir_;
+    std::string path_;
+    std::string error_;
+    pid_t pid_ = -1;
 };

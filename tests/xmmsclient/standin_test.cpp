@@ -2,8 +2,9 @@
 // and its reply in one session (checked against the stand-in's request log, which
 // also reports any message a strict daemon would refuse), error replies, the
 // property source choice, URL decoding, recursive adds, and the daemon going away.
-#include <gtest/gtest.h>
+#include "tests/support/standin.h"
 
+#include <gtest/gtest.h>
 #include <xmmsclient/xmmsclient.h>
 
 #include <filesystem>
@@ -11,15 +12,13 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/standin.h"
-
 namespace {
 
 using Result = std::unique_ptr<xmmsc_result_t, decltype(&xmmsc_result_unref)>;
 
 Result waited(xmmsc_result_t* r) {
-  xmmsc_result_wait(r);
-  return Result(r, &xmmsc_result_unref);
+    xmmsc_result_wait(r);
+    return Result(r, &xmmsc_result_unref);
 }
 
 std::string textOf(const char* s) { return s ? s : "(null)"; }
@@ -43,237 +42,256 @@ const char kLibrary[] =
 // A connected client and its stand-in; every test ends by checking that the
 // stand-in found nothing to refuse in what the library sent.
 class WithStandin : public ::testing::Test {
- protected:
-  explicit WithStandin(std::vector<std::string> options = {}) : daemon(kLibrary, options) {}
+protected:
+    explicit WithStandin(std::vector<std::string> options = {}) : daemon(kLibrary, options) {}
 
-  void SetUp() override {
-    ASSERT_TRUE(daemon.ok()) << daemon.error();
-    ASSERT_NE(c, nullptr);
-    ASSERT_EQ(xmmsc_connect(c, daemon.path().c_str()), 1) << textOf(xmmsc_get_last_error(c));
-  }
-  void TearDown() override {
-    xmmsc_unref(c);
-    for (const std::string& line : daemon.log()) EXPECT_NE(line.rfind("FAULT", 0), 0u) << line;
-  }
+    void SetUp() override {
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(xmmsc_connect(c, daemon.path().c_str()), 1) << textOf(xmmsc_get_last_error(c));
+    }
+    void TearDown() override {
+        xmmsc_unref(c);
+        for (const std::string& line : daemon.log()) EXPECT_NE(line.rfind("FAULT", 0), 0u) << line;
+    }
 
-  Standin daemon;
-  xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+    Standin daemon;
+    xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
 };
 
 class Session : public WithStandin {};
 
 // What a reply must hold.
 struct Expect {
-  enum Kind { Nothing, Uint, UintAtLeast, Text, Error, Ids, VolumeOfLeft } kind;
-  uint32_t number = 0;
-  const char* text = nullptr;
-  std::vector<uint32_t> ids = {};
+    enum Kind { Nothing, Uint, UintAtLeast, Text, Error, Ids, VolumeOfLeft } kind;
+    uint32_t number = 0;
+    const char* text = nullptr;
+    std::vector<uint32_t> ids = {};
 };
 
 void check(xmmsc_result_t* r, const Expect& e, const std::string& step) {
-  SCOPED_TRACE(step);
-  if (e.kind == Expect::Error) {
-    EXPECT_EQ(textOf(xmmsc_result_get_error(r)), e.text);
-    return;
-  }
-  ASSERT_EQ(xmmsc_result_iserror(r), 0) << xmmsc_result_get_error(r);
-  uint32_t u = 0;
-  const char* s = nullptr;
-  switch (e.kind) {
-    case Expect::Nothing: EXPECT_EQ(xmmsc_result_get_uint(r, &u) + xmmsc_result_get_string(r, &s), 0); break;
-    case Expect::Uint:
-      ASSERT_EQ(xmmsc_result_get_uint(r, &u), 1);
-      EXPECT_EQ(u, e.number);
-      break;
-    case Expect::UintAtLeast:
-      ASSERT_EQ(xmmsc_result_get_uint(r, &u), 1);
-      EXPECT_GE(u, e.number);
-      break;
-    case Expect::Text:
-      ASSERT_EQ(xmmsc_result_get_string(r, &s), 1);
-      EXPECT_STREQ(s, e.text);
-      break;
-    case Expect::Ids: {
-      std::vector<uint32_t> got;
-      for (; xmmsc_result_list_valid(r); xmmsc_result_list_next(r))
-        if (xmmsc_result_get_uint(r, &u)) got.push_back(u);
-      EXPECT_EQ(got, e.ids);
-      break;
+    SCOPED_TRACE(step);
+    if (e.kind == Expect::Error) {
+        EXPECT_EQ(textOf(xmmsc_result_get_error(r)), e.text);
+        return;
     }
-    case Expect::VolumeOfLeft:
-      ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r, "left", &u), 1);
-      EXPECT_EQ(u, e.number);
-      break;
-    case Expect::Error: break;
-  }
+    ASSERT_EQ(xmmsc_result_iserror(r), 0) << xmmsc_result_get_error(r);
+    uint32_t u = 0;
+    const char* s = nullptr;
+    switch (e.kind) {
+        case Expect::Nothing:
+            EXPECT_EQ(xmmsc_result_get_uint(r, &u) + xmmsc_result_get_string(r, &s), 0);
+            break;
+        case Expect::Uint:
+            ASSERT_EQ(xmmsc_result_get_uint(r, &u), 1);
+            EXPECT_EQ(u, e.number);
+            break;
+        case Expect::UintAtLeast:
+            ASSERT_EQ(xmmsc_result_get_uint(r, &u), 1);
+            EXPECT_GE(u, e.number);
+            break;
+        case Expect::Text:
+            ASSERT_EQ(xmmsc_result_get_string(r, &s), 1);
+            EXPECT_STREQ(s, e.text);
+            break;
+        case Expect::Ids: {
+            std::vector<uint32_t> got;
+            for (; xmmsc_result_list_valid(r); xmmsc_result_list_next(r))
+                if (xmmsc_result_get_uint(r, &u)) got.push_back(u);
+            EXPECT_EQ(got, e.ids);
+            break;
+        }
+        case Expect::VolumeOfLeft:
+            ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r, "left", &u), 1);
+            EXPECT_EQ(u, e.number);
+            break;
+        case Expect::Error:
+            break;
+    }
 }
 
 TEST_F(Session, EachRequestGetsTheDaemonsReply) {
-  struct Step {
-    std::function<xmmsc_result_t*(xmmsc_connection_t*)> call;
-    const char* logLine;
-    Expect expect;
-  };
-  using E = Expect;
-  const Step steps[] = {
-      {xmmsc_playback_status, "playback_status", {E::Uint, 0}},
-      {xmmsc_playback_current_id, "playback_current_id", {E::Uint, 0}},
-      {xmmsc_playback_start, "playback_start", {E::Nothing}},
-      {xmmsc_playback_status, "playback_status", {E::Uint, 1}},
-      {xmmsc_playback_current_id, "playback_current_id", {E::Uint, 1}},
-      {[](auto* c) { return xmmsc_playback_seek_ms(c, 150000); }, "seek_ms 150000 2", {E::Nothing}},
-      {xmmsc_playback_playtime, "playback_playtime", {E::UintAtLeast, 150000}},
-      {xmmsc_playback_pause, "playback_pause", {E::Nothing}},
-      {xmmsc_playback_status, "playback_status", {E::Uint, 2}},
-      {[](auto* c) { return xmmsc_playlist_set_next_rel(c, 1); }, "set_next_rel 1", {E::Uint, 2}},
-      {xmmsc_playback_tickle, "playback_tickle", {E::Nothing}},
-      {xmmsc_playback_start, "playback_start", {E::Nothing}},
-      {xmmsc_playback_current_id, "playback_current_id", {E::Uint, 2}},
-      {[](auto* c) { return xmmsc_playlist_set_next_rel(c, 5); }, "set_next_rel 5",
-       {E::Error, 0, "Can't set pos outside the current playlist!"}},
-      {[](auto* c) { return xmmsc_playback_volume_set(c, "left", 85); }, "volume_set left 85", {E::Nothing}},
-      {xmmsc_playback_volume_get, "volume_get", {E::VolumeOfLeft, 85}},
-      {[](auto* c) { return xmmsc_playback_volume_set(c, "left", 101); }, "volume_set left 101",
-       {E::Error, 0, "volume out of range"}},
-      {xmmsc_playlist_current_active, "current_active", {E::Text, 0, "Default"}},
-      {[](auto* c) { return xmmsc_playlist_list_entries(c, nullptr); }, "list_entries _active",
-       {E::Ids, 0, nullptr, {1, 2, 3}}},
-      {[](auto* c) { return xmmsc_playlist_list_entries(c, "Nope"); }, "list_entries Nope",
-       {E::Error, 0, "invalid playlist name"}},
-      {[](auto* c) { return xmmsc_medialib_get_info(c, 999); }, "get_info 999", {E::Error, 0, "No such entry"}},
-      {[](auto* c) { return xmmsc_playlist_clear(c, nullptr); }, "playlist_clear _active", {E::Nothing}},
-      {[](auto* c) { return xmmsc_playlist_list_entries(c, nullptr); }, "list_entries _active", {E::Ids}},
-      {[](auto* c) { return xmmsc_playlist_clear(c, "Nope"); }, "playlist_clear Nope",
-       {E::Error, 0, "no such playlist!"}},
-      {xmmsc_playback_stop, "playback_stop", {E::Nothing}},
-      {xmmsc_playback_status, "playback_status", {E::Uint, 0}},
-  };
-  std::vector<std::string> expectedLog = {"hello 24 xmms2-cli"};
-  for (const Step& step : steps) {
-    Result r = waited(step.call(c));
-    check(r.get(), step.expect, step.logLine);
-    expectedLog.push_back(step.logLine);
-  }
-  EXPECT_EQ(daemon.log(), expectedLog);
+    struct Step {
+        std::function<xmmsc_result_t*(xmmsc_connection_t*)> call;
+        const char* logLine;
+        Expect expect;
+    };
+    using E = Expect;
+    const Step steps[] = {
+        {xmmsc_playback_status, "playback_status", {E::Uint, 0}},
+        {xmmsc_playback_current_id, "playback_current_id", {E::Uint, 0}},
+        {xmmsc_playback_start, "playback_start", {E::Nothing}},
+        {xmmsc_playback_status, "playback_status", {E::Uint, 1}},
+        {xmmsc_playback_current_id, "playback_current_id", {E::Uint, 1}},
+        {[](auto* c) { return xmmsc_playback_seek_ms(c, 150000); },
+         "seek_ms 150000 2",
+         {E::Nothing}},
+        {xmmsc_playback_playtime, "playback_playtime", {E::UintAtLeast, 150000}},
+        {xmmsc_playback_pause, "playback_pause", {E::Nothing}},
+        {xmmsc_playback_status, "playback_status", {E::Uint, 2}},
+        {[](auto* c) { return xmmsc_playlist_set_next_rel(c, 1); }, "set_next_rel 1", {E::Uint, 2}},
+        {xmmsc_playback_tickle, "playback_tickle", {E::Nothing}},
+        {xmmsc_playback_start, "playback_start", {E::Nothing}},
+        {xmmsc_playback_current_id, "playback_current_id", {E::Uint, 2}},
+        {[](auto* c) { return xmmsc_playlist_set_next_rel(c, 5); },
+         "set_next_rel 5",
+         {E::Error, 0, "Can't set pos outside the current playlist!"}},
+        {[](auto* c) { return xmmsc_playback_volume_set(c, "left", 85); },
+         "volume_set left 85",
+         {E::Nothing}},
+        {xmmsc_playback_volume_get, "volume_get", {E::VolumeOfLeft, 85}},
+        {[](auto* c) { return xmmsc_playback_volume_set(c, "left", 101); },
+         "volume_set left 101",
+         {E::Error, 0, "volume out of range"}},
+        {xmmsc_playlist_current_active, "current_active", {E::Text, 0, "Default"}},
+        {[](auto* c) { return xmmsc_playlist_list_entries(c, nullptr); },
+         "list_entries _active",
+         {E::Ids, 0, nullptr, {1, 2, 3}}},
+        {[](auto* c) { return xmmsc_playlist_list_entries(c, "Nope"); },
+         "list_entries Nope",
+         {E::Error, 0, "invalid playlist name"}},
+        {[](auto* c) { return xmmsc_medialib_get_info(c, 999); },
+         "get_info 999",
+         {E::Error, 0, "No such entry"}},
+        {[](auto* c) { return xmmsc_playlist_clear(c, nullptr); },
+         "playlist_clear _active",
+         {E::Nothing}},
+        {[](auto* c) { return xmmsc_playlist_list_entries(c, nullptr); },
+         "list_entries _active",
+         {E::Ids}},
+        {[](auto* c) { return xmmsc_playlist_clear(c, "Nope"); },
+         "playlist_clear Nope",
+         {E::Error, 0, "no such playlist!"}},
+        {xmmsc_playback_stop, "playback_stop", {E::Nothing}},
+        {xmmsc_playback_status, "playback_status", {E::Uint, 0}},
+    };
+    std::vector<std::string> expectedLog = {"hello 24 xmms2-cli"};
+    for (const Step& step : steps) {
+        Result r = waited(step.call(c));
+        check(r.get(), step.expect, step.logLine);
+        expectedLog.push_back(step.logLine);
+    }
+    EXPECT_EQ(daemon.log(), expectedLog);
 }
 
 TEST_F(Session, InfoGivesOneValuePerPropertyAndDecodableUrls) {
-  Result r = waited(xmmsc_medialib_get_info(c, 1));
-  ASSERT_EQ(xmmsc_result_iserror(r.get()), 0) << xmmsc_result_get_error(r.get());
-  const char* s = nullptr;
-  int32_t i = 0;
-  uint32_t u = 0;
-  ASSERT_EQ(xmmsc_result_get_dict_entry_string(r.get(), "title", &s), 1);
-  EXPECT_STREQ(s, "Opening (live)");  // the client's value beats the tag reader's
-  ASSERT_EQ(xmmsc_result_get_dict_entry_int(r.get(), "duration", &i), 1);
-  EXPECT_EQ(i, 500);  // segment beats the decoder
-  ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "samplerate", &u), 1);
-  EXPECT_EQ(u, 44100u);
-  ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "id", &u), 1);
-  EXPECT_EQ(u, 1u);
-  EXPECT_EQ(xmmsc_result_get_dict_entry_string(r.get(), "album", &s), 0);
-  ASSERT_EQ(xmmsc_result_get_dict_entry_string(r.get(), "url", &s), 1);
-  EXPECT_STREQ(xmmsc_result_decode_url(r.get(), s), "file:///music/My Band/01 Caf\xc3\xa9+1.mp3");
+    Result r = waited(xmmsc_medialib_get_info(c, 1));
+    ASSERT_EQ(xmmsc_result_iserror(r.get()), 0) << xmmsc_result_get_error(r.get());
+    const char* s = nullptr;
+    int32_t i = 0;
+    uint32_t u = 0;
+    ASSERT_EQ(xmmsc_result_get_dict_entry_string(r.get(), "title", &s), 1);
+    EXPECT_STREQ(s, "Opening (live)");  // the client's value beats the tag reader's
+    ASSERT_EQ(xmmsc_result_get_dict_entry_int(r.get(), "duration", &i), 1);
+    EXPECT_EQ(i, 500);  // segment beats the decoder
+    ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "samplerate", &u), 1);
+    EXPECT_EQ(u, 44100u);
+    ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "id", &u), 1);
+    EXPECT_EQ(u, 1u);
+    EXPECT_EQ(xmmsc_result_get_dict_entry_string(r.get(), "album", &s), 0);
+    ASSERT_EQ(xmmsc_result_get_dict_entry_string(r.get(), "url", &s), 1);
+    EXPECT_STREQ(xmmsc_result_decode_url(r.get(), s), "file:///music/My Band/01 Caf\xc3\xa9+1.mp3");
 }
 
 TEST_F(Session, RecursiveAddSendsTheUrlEncoded) {
-  const std::string root = daemon.dir() + "/My Music";
-  std::filesystem::create_directories(root + "/Caf\xc3\xa9");
-  std::ofstream(root + "/Caf\xc3\xa9/01 a.mp3") << "x";
-  std::ofstream(root + "/plain.mp3") << "x";
-  struct Case {
-    std::string url;
-    const char* error;  // null: success
-  };
-  const Case cases[] = {
-      {"file://" + root, nullptr},
-      {"file://" + root + "/missing", "No such file or directory"},
-      {"file://" + root + "/plain.mp3", "Not a directory"},
-      {root, "Couldn't handle that URL"},
-  };
-  for (const Case& k : cases) {
-    Result r = waited(xmmsc_playlist_radd(c, nullptr, k.url.c_str()));
-    EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), textOf(k.error)) << k.url;
-  }
-  ASSERT_TRUE(daemon.waitForLine("radd _active file://" + daemon.dir() + "/My+Music"));
+    const std::string root = daemon.dir() + "/My Music";
+    std::filesystem::create_directories(root + "/Caf\xc3\xa9");
+    std::ofstream(root + "/Caf\xc3\xa9/01 a.mp3") << "x";
+    std::ofstream(root + "/plain.mp3") << "x";
+    struct Case {
+        std::string url;
+        const char* error;  // null: success
+    };
+    const Case cases[] = {
+        {"file://" + root, nullptr},
+        {"file://" + root + "/missing", "No such file or directory"},
+        {"file://" + root + "/plain.mp3", "Not a directory"},
+        {root, "Couldn't handle that URL"},
+    };
+    for (const Case& k : cases) {
+        Result r = waited(xmmsc_playlist_radd(c, nullptr, k.url.c_str()));
+        EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), textOf(k.error)) << k.url;
+    }
+    ASSERT_TRUE(daemon.waitForLine("radd _active file://" + daemon.dir() + "/My+Music"));
 
-  Result entries = waited(xmmsc_playlist_list_entries(c, nullptr));
-  std::vector<std::string> urls;
-  for (; xmmsc_result_list_valid(entries.get()); xmmsc_result_list_next(entries.get())) {
-    uint32_t id = 0;
-    ASSERT_EQ(xmmsc_result_get_uint(entries.get(), &id), 1);
-    Result info = waited(xmmsc_medialib_get_info(c, id));
-    const char* url = nullptr;
-    ASSERT_EQ(xmmsc_result_get_dict_entry_string(info.get(), "url", &url), 1);
-    urls.push_back(textOf(xmmsc_result_decode_url(info.get(), url)));
-  }
-  ASSERT_EQ(urls.size(), 5u);  // the three of the library, then the tree
-  EXPECT_EQ(urls[3], "file://" + root + "/Caf\xc3\xa9/01 a.mp3");
-  EXPECT_EQ(urls[4], "file://" + root + "/plain.mp3");
+    Result entries = waited(xmmsc_playlist_list_entries(c, nullptr));
+    std::vector<std::string> urls;
+    for (; xmmsc_result_list_valid(entries.get()); xmmsc_result_list_next(entries.get())) {
+        uint32_t id = 0;
+        ASSERT_EQ(xmmsc_result_get_uint(entries.get(), &id), 1);
+        Result info = waited(xmmsc_medialib_get_info(c, id));
+        const char* url = nullptr;
+        ASSERT_EQ(xmmsc_result_get_dict_entry_string(info.get(), "url", &url), 1);
+        urls.push_back(textOf(xmmsc_result_decode_url(info.get(), url)));
+    }
+    ASSERT_EQ(urls.size(), 5u);  // the three of the library, then the tree
+    EXPECT_EQ(urls[3], "file://" + root + "/Caf\xc3\xa9/01 a.mp3");
+    EXPECT_EQ(urls[4], "file://" + root + "/plain.mp3");
 }
 
 // Replies to requests nobody waits for are drained; the next waited request still
 // gets its own reply, and the stand-in sees every cookie in sequence.
 TEST_F(Session, RequestsSentWithoutWaitingKeepTheStreamInStep) {
-  for (int n = 0; n < 50; ++n) xmmsc_result_unref(xmmsc_playback_volume_set(c, "right", n));
-  Result r = waited(xmmsc_playback_volume_get(c));
-  uint32_t right = 0;
-  ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "right", &right), 1);
-  EXPECT_EQ(right, 49u);
-  EXPECT_EQ(daemon.log().size(), 52u);
+    for (int n = 0; n < 50; ++n) xmmsc_result_unref(xmmsc_playback_volume_set(c, "right", n));
+    Result r = waited(xmmsc_playback_volume_get(c));
+    uint32_t right = 0;
+    ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "right", &right), 1);
+    EXPECT_EQ(right, 49u);
+    EXPECT_EQ(daemon.log().size(), 52u);
 }
 
 class WithoutVolume : public WithStandin {
- protected:
-  WithoutVolume() : WithStandin({"--no-volume"}) {}
+protected:
+    WithoutVolume() : WithStandin({"--no-volume"}) {}
 };
 
 TEST_F(WithoutVolume, BothVolumeRequestsAreRefused) {
-  Result get = waited(xmmsc_playback_volume_get(c));
-  EXPECT_EQ(textOf(xmmsc_result_get_error(get.get())), "operation not supported");
-  uint32_t v = 7;
-  EXPECT_EQ(xmmsc_result_get_dict_entry_uint(get.get(), "out", &v), 0);
-  Result set = waited(xmmsc_playback_volume_set(c, "out", 50));
-  EXPECT_EQ(textOf(xmmsc_result_get_error(set.get())), "operation not supported");
+    Result get = waited(xmmsc_playback_volume_get(c));
+    EXPECT_EQ(textOf(xmmsc_result_get_error(get.get())), "operation not supported");
+    uint32_t v = 7;
+    EXPECT_EQ(xmmsc_result_get_dict_entry_uint(get.get(), "out", &v), 0);
+    Result set = waited(xmmsc_playback_volume_set(c, "out", 50));
+    EXPECT_EQ(textOf(xmmsc_result_get_error(set.get())), "operation not supported");
 }
 
 class HangingUp : public WithStandin {
- protected:
-  HangingUp() : WithStandin({"--hang-up", "playback_status"}) {}
+protected:
+    HangingUp() : WithStandin({"--hang-up", "playback_status"}) {}
 };
 
 TEST_F(HangingUp, ConnectionClosedMidRequestFailsIt) {
-  Result r = waited(xmmsc_playback_status(c));
-  EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), "Disconnected");
-  Result later = waited(xmmsc_playback_playtime(c));
-  EXPECT_EQ(textOf(xmmsc_result_get_error(later.get())), "Disconnected");
+    Result r = waited(xmmsc_playback_status(c));
+    EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), "Disconnected");
+    Result later = waited(xmmsc_playback_playtime(c));
+    EXPECT_EQ(textOf(xmmsc_result_get_error(later.get())), "Disconnected");
 }
 
 TEST(StandinGone, KilledDaemonFailsEveryLaterCall) {
-  Standin daemon(kLibrary);
-  ASSERT_TRUE(daemon.ok()) << daemon.error();
-  xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
-  ASSERT_EQ(xmmsc_connect(c, daemon.path().c_str()), 1);
-  Result before = waited(xmmsc_playback_status(c));
-  EXPECT_EQ(xmmsc_result_iserror(before.get()), 0);
-  Result unwaited(xmmsc_playback_start(c), &xmmsc_result_unref);
+    Standin daemon(kLibrary);
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+    ASSERT_EQ(xmmsc_connect(c, daemon.path().c_str()), 1);
+    Result before = waited(xmmsc_playback_status(c));
+    EXPECT_EQ(xmmsc_result_iserror(before.get()), 0);
+    Result unwaited(xmmsc_playback_start(c), &xmmsc_result_unref);
 
-  daemon.kill();
-  const std::function<xmmsc_result_t*(xmmsc_connection_t*)> calls[] = {
-      xmmsc_playback_status, xmmsc_playback_stop, [](auto* c) { return xmmsc_medialib_get_info(c, 1); },
-      [](auto* c) { return xmmsc_playback_volume_set(c, "left", 1); }};
-  for (const auto& call : calls) {
-    Result r = waited(call(c));
-    EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), "Disconnected");
-  }
-  EXPECT_EQ(textOf(xmmsc_get_last_error(c)), "Disconnected");
-  xmmsc_unref(c);
+    daemon.kill();
+    const std::function<xmmsc_result_t*(xmmsc_connection_t*)> calls[] = {
+        xmmsc_playback_status, xmmsc_playback_stop,
+        [](auto* c) { return xmmsc_medialib_get_info(c, 1); },
+        [](auto* c) { return xmmsc_playback_volume_set(c, "left", 1); }};
+    for (const auto& call : calls) {
+        Result r = waited(call(c));
+        EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), "Disconnected");
+    }
+    EXPECT_EQ(textOf(xmmsc_get_last_error(c)), "Disconnected");
+    xmmsc_unref(c);
 
-  // The socket file stays behind but nobody answers there any more.
-  xmmsc_connection_t* again = xmmsc_init("xmms2-cli");
-  EXPECT_EQ(xmmsc_connect(again, daemon.path().c_str()), 0);
-  EXPECT_EQ(textOf(xmmsc_get_last_error(again)), "xmms2d is not running.");
-  xmmsc_unref(again);
+    // The socket file stays behind but nobody answers there any more.
+    xmmsc_connection_t* again = xmmsc_init("xmms2-cli");
+    EXPECT_EQ(xmmsc_connect(again, daemon.path().c_str()), 0);
+    EXPECT_EQ(textOf(xmmsc_get_last_error(again)), "xmms2d is not running.");
+    xmmsc_unref(again);
 }
 
 }  // namespace

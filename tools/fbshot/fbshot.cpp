@@ -21,14 +21,12 @@ const int height = 320;
 const size_t frameBytes = size_t(width) * height * 3;
 
 // Stretches a 6-bit component over 0..255, so that 63 becomes 255.
-unsigned char expand(unsigned int six)
-{
+unsigned char expand(unsigned int six) {
     return static_cast<unsigned char>((six << 2) | (six >> 4));
 }
 
 // Reads one frame; prints the reason and returns false when it cannot.
-bool readFrame(const char* path, std::vector<unsigned char>& frame)
-{
+bool readFrame(const char* path, std::vector<unsigned char>& frame) {
     FILE* in = fopen(path, "rb");
     if (!in) {
         fprintf(stderr, "fbshot: cannot open %s: %s\n", path, strerror(errno));
@@ -50,8 +48,7 @@ bool readFrame(const char* path, std::vector<unsigned char>& frame)
     return true;
 }
 
-bool writePng(const char* path, const std::vector<unsigned char>& frame)
-{
+bool writePng(const char* path, const std::vector<unsigned char>& frame) {
     std::vector<unsigned char> rgb(frameBytes);
     for (size_t i = 0; i < frameBytes; i += 3) {
         unsigned int pixel = frame[i] | frame[i + 1] << 8 | (frame[i + 2] & 0x03) << 16;
@@ -77,8 +74,7 @@ bool writePng(const char* path, const std::vector<unsigned char>& frame)
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + size_t(y) * width * 3);
+    for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + size_t(y) * width * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (fclose(out) != 0) {
@@ -90,14 +86,12 @@ bool writePng(const char* path, const std::vector<unsigned char>& frame)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: fbshot FRAMEBUFFER_FILE OUT.png\n");
         return 2;
     }
     std::vector<unsigned char> frame;
-    if (!readFrame(argv[1], frame) || !writePng(argv[2], frame))
-        return 1;
+    if (!readFrame(argv[1], frame) || !writePng(argv[2], frame)) return 1;
     return 0;
 }

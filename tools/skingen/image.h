@@ -16,44 +16,44 @@
 namespace skingen {
 
 struct Rgb {
-  uint8_t r, g, b;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    uint8_t r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
 struct Rect {
-  int x, y, w, h;
+    int x, y, w, h;
 };
 
 // Linear mix of two colours: t = 0 gives a, t = 1 gives b.
 Rgb mix(Rgb a, Rgb b, double t);
 
 class Image {
- public:
-  Image(int width, int height, Rgb fill);
+public:
+    Image(int width, int height, Rgb fill);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
 
-  void set(int x, int y, Rgb c);
-  Rgb get(int x, int y) const;
+    void set(int x, int y, Rgb c);
+    Rgb get(int x, int y) const;
 
-  void fill(Rect r, Rgb c);
-  // Colour running from `top` on the first row to `bottom` on the last.
-  void verticalGradient(Rect r, Rgb top, Rgb bottom);
-  // One-pixel frame: `light` on the top and left edges, `dark` on the
-  // bottom and right edges (swap them for a sunken look).
-  void bevel(Rect r, Rgb light, Rgb dark);
-  // Copies `from` of `src` with its top left corner at (x, y).
-  void copy(const Image& src, Rect from, int x, int y);
+    void fill(Rect r, Rgb c);
+    // Colour running from `top` on the first row to `bottom` on the last.
+    void verticalGradient(Rect r, Rgb top, Rgb bottom);
+    // One-pixel frame: `light` on the top and left edges, `dark` on the
+    // bottom and right edges (swap them for a sunken look).
+    void bevel(Rect r, Rgb light, Rgb dark);
+    // Copies `from` of `src` with its top left corner at (x, y).
+    void copy(const Image& src, Rect from, int x, int y);
 
-  // 8-bit RGB, no ancillary chunks (no gamma, no time stamp), fixed
-  // compression settings: the same picture always gives the same bytes.
-  bool writePng(const std::string& path) const;
+    // 8-bit RGB, no ancillary chunks (no gamma, no time stamp), fixed
+    // compression settings: the same picture always gives the same bytes.
+    bool writePng(const std::string& path) const;
 
- private:
-  int width_;
-  int height_;
-  std::vector<uint8_t> pixels_;  // rows top to bottom, 3 bytes per pixel
+private:
+    int width_;
+    int height_;
+    std::vector<uint8_t> pixels_;  // rows top to bottom, 3 bytes per pixel
 };
 
 }  // namespace skingen

@@ -32,7 +32,7 @@ constexpr Rgb kEdgeLight{92, 100, 114};
 constexpr Rgb kEdgeDark{10, 12, 15};
 constexpr Rgb kLcd{6, 12, 14};
 constexpr Rgb kLcdGhost{10, 22, 21};  // unlit segments
-constexpr Rgb kLcdDim{18, 40, 37};  // rules, unlit indicators
+constexpr Rgb kLcdDim{18, 40, 37};    // rules, unlit indicators
 constexpr Rgb kLcdLabel{48, 124, 108};
 constexpr Rgb kLcdInk{104, 240, 204};
 constexpr Rgb kMintDark{30, 110, 92};
@@ -57,381 +57,393 @@ constexpr int kTitleBarSheetX = 27;
 
 // Body colour of the window at a screen row below the title bar.
 Rgb bodyAt(int screenY) {
-  return mix(kBodyTop, kBodyBottom, double(screenY - titleBarHeigth) / (kWindowHeight - 1 - titleBarHeigth));
+    return mix(kBodyTop, kBodyBottom,
+               double(screenY - titleBarHeigth) / (kWindowHeight - 1 - titleBarHeigth));
 }
 
 // Fills `r` with the body as it lies at screen row `screenY` for r's top row.
 void paintBody(Image& img, Rect r, int screenY) {
-  for (int i = 0; i < r.h; ++i) img.fill({r.x, r.y + i, r.w, 1}, bodyAt(screenY + i));
+    for (int i = 0; i < r.h; ++i) img.fill({r.x, r.y + i, r.w, 1}, bodyAt(screenY + i));
 }
 
 // Rounds a one-pixel corner off each corner of `r`, showing the body behind.
 void roundCorners(Image& img, Rect r, int screenY) {
-  Rgb top = bodyAt(screenY), bottom = bodyAt(screenY + r.h - 1);
-  img.set(r.x, r.y, top);
-  img.set(r.x + r.w - 1, r.y, top);
-  img.set(r.x, r.y + r.h - 1, bottom);
-  img.set(r.x + r.w - 1, r.y + r.h - 1, bottom);
+    Rgb top = bodyAt(screenY), bottom = bodyAt(screenY + r.h - 1);
+    img.set(r.x, r.y, top);
+    img.set(r.x + r.w - 1, r.y, top);
+    img.set(r.x, r.y + r.h - 1, bottom);
+    img.set(r.x + r.w - 1, r.y + r.h - 1, bottom);
 }
 
 // A push button: raised when released, sunken and darker when held.
 void button(Image& img, Rect r, bool held, int screenY) {
-  if (held) {
-    img.verticalGradient(r, kHeldTop, kHeldBottom);
-    img.bevel(r, kFaceDark, kFaceBottom);
-  } else {
-    img.verticalGradient(r, kFaceTop, kFaceBottom);
-    img.bevel(r, kFaceLight, kFaceDark);
-  }
-  roundCorners(img, r, screenY);
+    if (held) {
+        img.verticalGradient(r, kHeldTop, kHeldBottom);
+        img.bevel(r, kFaceDark, kFaceBottom);
+    } else {
+        img.verticalGradient(r, kFaceTop, kFaceBottom);
+        img.bevel(r, kFaceLight, kFaceDark);
+    }
+    roundCorners(img, r, screenY);
 }
 
 // A 3 x 3 indicator lamp; lit, it glows as a round dot.
 void led(Image& img, int x, int y, bool lit) {
-  img.fill({x, y, 3, 3}, lit ? kMintDark : kFaceDark);
-  if (lit) {
-    img.fill({x + 1, y, 1, 3}, kLcdInk);
-    img.fill({x, y + 1, 3, 1}, kLcdInk);
-  } else {
-    img.set(x + 1, y + 1, kLedOff);
-  }
+    img.fill({x, y, 3, 3}, lit ? kMintDark : kFaceDark);
+    if (lit) {
+        img.fill({x + 1, y, 1, 3}, kLcdInk);
+        img.fill({x, y + 1, 3, 1}, kLcdInk);
+    } else {
+        img.set(x + 1, y + 1, kLedOff);
+    }
 }
 
 // Triangles of the transport icons; `half` rows above and below `yc`.
 // `stretch` widens a right-pointing one (the play icon stands alone).
 void triangleRight(Image& img, int baseX, int yc, int half, Rgb c, double stretch = 1.0) {
-  for (int k = -half; k <= half; ++k)
-    img.fill({baseX, yc + k, int((half + 1 - std::abs(k)) * stretch), 1}, c);
+    for (int k = -half; k <= half; ++k)
+        img.fill({baseX, yc + k, int((half + 1 - std::abs(k)) * stretch), 1}, c);
 }
 void triangleLeft(Image& img, int tipX, int yc, int half, Rgb c) {
-  for (int k = -half; k <= half; ++k) img.fill({tipX + std::abs(k), yc + k, half + 1 - std::abs(k), 1}, c);
+    for (int k = -half; k <= half; ++k)
+        img.fill({tipX + std::abs(k), yc + k, half + 1 - std::abs(k), 1}, c);
 }
 void triangleUp(Image& img, int xc, int tipY, int half, Rgb c) {
-  for (int k = 0; k <= half; ++k) img.fill({xc - k, tipY + k, 2 * k + 1, 1}, c);
+    for (int k = 0; k <= half; ++k) img.fill({xc - k, tipY + k, 2 * k + 1, 1}, c);
 }
 
 // The title bar as the screen shows it, screen column 0 at sheet column x0.
 void paintTitleBar(Image& img, int x0) {
-  img.verticalGradient({0, 0, img.width(), titleBarHeigth - 1}, {66, 74, 86}, {36, 40, 48});
-  img.fill({0, 0, img.width(), 1}, kEdgeLight);
-  img.fill({0, titleBarHeigth - 1, img.width(), 1}, kEdgeDark);
+    img.verticalGradient({0, 0, img.width(), titleBarHeigth - 1}, {66, 74, 86}, {36, 40, 48});
+    img.fill({0, 0, img.width(), 1}, kEdgeLight);
+    img.fill({0, titleBarHeigth - 1, img.width(), 1}, kEdgeDark);
 
-  led(img, x0 + 6, 6, true);
-  const std::string name = "BRELKO";
-  int nameX = x0 + (kScreenWidth - labelWidth(name)) / 2;
-  drawLabel(img, name, nameX, 5, kIcon);
-  // Engraved ridges either side of the name.
-  const int leftStart = x0 + 16, leftEnd = nameX - 6;
-  const int rightStart = nameX + labelWidth(name) + 6, rightEnd = x0 + 216;
-  for (int y : {5, 8}) {
-    for (Rect ridge : {Rect{leftStart, y, leftEnd - leftStart, 1}, Rect{rightStart, y, rightEnd - rightStart, 1}}) {
-      img.fill(ridge, kEdgeDark);
-      img.fill({ridge.x, y + 1, ridge.w, 1}, {80, 88, 100});
+    led(img, x0 + 6, 6, true);
+    const std::string name = "BRELKO";
+    int nameX = x0 + (kScreenWidth - labelWidth(name)) / 2;
+    drawLabel(img, name, nameX, 5, kIcon);
+    // Engraved ridges either side of the name.
+    const int leftStart = x0 + 16, leftEnd = nameX - 6;
+    const int rightStart = nameX + labelWidth(name) + 6, rightEnd = x0 + 216;
+    for (int y : {5, 8}) {
+        for (Rect ridge : {Rect{leftStart, y, leftEnd - leftStart, 1},
+                           Rect{rightStart, y, rightEnd - rightStart, 1}}) {
+            img.fill(ridge, kEdgeDark);
+            img.fill({ridge.x, y + 1, ridge.w, 1}, {80, 88, 100});
+        }
     }
-  }
-  // Close button inside the corner that answers the close touch.
-  Rect close{x0 + 238 - titleBarHeigth + 2, 2, 11, 11};
-  img.verticalGradient(close, kFaceTop, kFaceBottom);
-  img.bevel(close, kFaceLight, kFaceDark);
-  for (int i = 0; i < 5; ++i) {
-    img.set(close.x + 3 + i, close.y + 3 + i, kIcon);
-    img.set(close.x + 7 - i, close.y + 3 + i, kIcon);
-  }
+    // Close button inside the corner that answers the close touch.
+    Rect close{x0 + 238 - titleBarHeigth + 2, 2, 11, 11};
+    img.verticalGradient(close, kFaceTop, kFaceBottom);
+    img.bevel(close, kFaceLight, kFaceDark);
+    for (int i = 0; i < 5; ++i) {
+        img.set(close.x + 3 + i, close.y + 3 + i, kIcon);
+        img.set(close.x + 7 - i, close.y + 3 + i, kIcon);
+    }
 }
 
 Image mainSheet(const Sheet& s) {
-  Image img(s.width, s.height, kBlack);
-  paintTitleBar(img, 0);
-  paintBody(img, {0, titleBarHeigth, s.width, kWindowHeight - titleBarHeigth}, titleBarHeigth);
+    Image img(s.width, s.height, kBlack);
+    paintTitleBar(img, 0);
+    paintBody(img, {0, titleBarHeigth, s.width, kWindowHeight - titleBarHeigth}, titleBarHeigth);
 
-  // The LCD band across the window, sunk into the body.
-  img.fill({0, kLcdTop - 1, s.width, 1}, kEdgeDark);
-  img.fill({0, kLcdTop, s.width, kLcdBottom - kLcdTop + 1}, kLcd);
-  img.fill({0, kLcdBottom + 1, s.width, 1}, kEdgeLight);
-  // Rules between the time and the song information, and between the
-  // title row and the stream details.
-  img.fill({lengthLeft - 5, kLcdTop + 3, 1, kLcdBottom - kLcdTop - 5}, kLcdDim);
-  img.fill({lengthLeft - 3, timeTop + 11, kScreenWidth - lengthLeft + 3, 1}, kLcdDim);
+    // The LCD band across the window, sunk into the body.
+    img.fill({0, kLcdTop - 1, s.width, 1}, kEdgeDark);
+    img.fill({0, kLcdTop, s.width, kLcdBottom - kLcdTop + 1}, kLcd);
+    img.fill({0, kLcdBottom + 1, s.width, 1}, kEdgeLight);
+    // Rules between the time and the song information, and between the
+    // title row and the stream details.
+    img.fill({lengthLeft - 5, kLcdTop + 3, 1, kLcdBottom - kLcdTop - 5}, kLcdDim);
+    img.fill({lengthLeft - 3, timeTop + 11, kScreenWidth - lengthLeft + 3, 1}, kLcdDim);
 
-  // Colon of the time display, centred between the minute digits (x up to
-  // timeLeft + 30) and the second digits (from timeLeft + 41); captions
-  // centred under both pairs.
-  for (int dy : {3, 8}) img.fill({timeLeft + 35, timeTop + dy, 2, 2}, kLcdInk);
-  drawLabel(img, "MIN", timeLeft + 20 - labelWidth("MIN") / 2, freqTop + 1, kLcdLabel);
-  drawLabel(img, "SEC", timeLeft + 51 - labelWidth("SEC") / 2, freqTop + 1, kLcdLabel);
-  drawLabel(img, "KBPS", bpsLeft + 17, freqTop, kLcdLabel);
-  drawLabel(img, "KHZ", freqLeft + 12, freqTop, kLcdLabel);
+    // Colon of the time display, centred between the minute digits (x up to
+    // timeLeft + 30) and the second digits (from timeLeft + 41); captions
+    // centred under both pairs.
+    for (int dy : {3, 8}) img.fill({timeLeft + 35, timeTop + dy, 2, 2}, kLcdInk);
+    drawLabel(img, "MIN", timeLeft + 20 - labelWidth("MIN") / 2, freqTop + 1, kLcdLabel);
+    drawLabel(img, "SEC", timeLeft + 51 - labelWidth("SEC") / 2, freqTop + 1, kLcdLabel);
+    drawLabel(img, "KBPS", bpsLeft + 17, freqTop, kLcdLabel);
+    drawLabel(img, "KHZ", freqLeft + 12, freqTop, kLcdLabel);
 
-  drawLabel(img, "VOL", volLeftX - 4 - labelWidth("VOL"), volTopY + 3, kCaption);
+    drawLabel(img, "VOL", volLeftX - 4 - labelWidth("VOL"), volTopY + 3, kCaption);
 
-  // Lower edge: a thin mint rule closes the window above the empty screen.
-  img.fill({0, kWindowHeight - 1, s.width, 1}, mix(kBodyBottom, kLcdInk, 0.35));
-  img.set(0, kWindowHeight - 1, kBlack);
-  img.set(kScreenWidth - 1, kWindowHeight - 1, kBlack);
-  return img;
+    // Lower edge: a thin mint rule closes the window above the empty screen.
+    img.fill({0, kWindowHeight - 1, s.width, 1}, mix(kBodyBottom, kLcdInk, 0.35));
+    img.set(0, kWindowHeight - 1, kBlack);
+    img.set(kScreenWidth - 1, kWindowHeight - 1, kBlack);
+    return img;
 }
 
 Image textSheet(const Sheet& s) {
-  Image img(s.width, s.height, kLcd);
-  for (const TextCell& cell : kTextCells) drawBitmap(img, textGlyph(cell.c), cell.x, cell.y, kLcdInk);
-  return img;
+    Image img(s.width, s.height, kLcd);
+    for (const TextCell& cell : kTextCells)
+        drawBitmap(img, textGlyph(cell.c), cell.x, cell.y, kLcdInk);
+    return img;
 }
 
 // One seven-segment cell: segments in `lit` bright, the others as a ghost.
 void segmentCell(Image& img, int x, const std::string& lit, const std::string& ghost) {
-  const Bitmap& map = segmentMap();
-  for (int row = 0; row < int(map.size()); ++row)
-    for (int col = 0; col < int(map[row].size()); ++col) {
-      char seg = map[row][col];
-      if (seg == '.') continue;
-      if (lit.find(seg) != std::string::npos)
-        img.set(x + col, row, kLcdInk);
-      else if (ghost.find(seg) != std::string::npos)
-        img.set(x + col, row, kLcdGhost);
-    }
+    const Bitmap& map = segmentMap();
+    for (int row = 0; row < int(map.size()); ++row)
+        for (int col = 0; col < int(map[row].size()); ++col) {
+            char seg = map[row][col];
+            if (seg == '.') continue;
+            if (lit.find(seg) != std::string::npos)
+                img.set(x + col, row, kLcdInk);
+            else if (ghost.find(seg) != std::string::npos)
+                img.set(x + col, row, kLcdGhost);
+        }
 }
 
 Image numsSheet(const Sheet& s) {
-  Image img(s.width, s.height, kLcd);
-  for (int d = 0; d < 10; ++d) segmentCell(img, 9 * d, digitSegments(d), "abcdefg");
-  segmentCell(img, 90, "", "g");   // blank sign: only the minus segment's ghost
-  segmentCell(img, 99, "g", "");   // minus sign
-  return img;
+    Image img(s.width, s.height, kLcd);
+    for (int d = 0; d < 10; ++d) segmentCell(img, 9 * d, digitSegments(d), "abcdefg");
+    segmentCell(img, 90, "", "g");  // blank sign: only the minus segment's ghost
+    segmentCell(img, 99, "g", "");  // minus sign
+    return img;
 }
 
 Image playPausSheet(const Sheet& s) {
-  Image img(s.width, s.height, kLcd);
-  triangleRight(img, 2, 4, 4, kLcdInk);  // playing
-  img.fill({9 + 2, 1, 2, 7}, kLcdInk);   // paused
-  img.fill({9 + 5, 1, 2, 7}, kLcdInk);
-  img.fill({18 + 1, 1, 7, 7}, kLcdInk);  // stopped
-  return img;
+    Image img(s.width, s.height, kLcd);
+    triangleRight(img, 2, 4, 4, kLcdInk);  // playing
+    img.fill({9 + 2, 1, 2, 7}, kLcdInk);   // paused
+    img.fill({9 + 5, 1, 2, 7}, kLcdInk);
+    img.fill({18 + 1, 1, 7, 7}, kLcdInk);  // stopped
+    return img;
 }
 
 Image monoSterSheet(const Sheet& s) {
-  Image img(s.width, s.height, kLcd);
-  int half = s.width / 2;
-  for (int row = 0; row < 2; ++row) {
-    Rgb ink = row == 0 ? kLcdInk : kLcdDim;
-    int y = 12 * row + 2;  // caption on the line of the bit-rate digits
-    drawLabel(img, "STEREO", (half - labelWidth("STEREO")) / 2, y, ink);
-    drawLabel(img, "MONO", half + (half - labelWidth("MONO")) / 2, y, ink);
-  }
-  return img;
+    Image img(s.width, s.height, kLcd);
+    int half = s.width / 2;
+    for (int row = 0; row < 2; ++row) {
+        Rgb ink = row == 0 ? kLcdInk : kLcdDim;
+        int y = 12 * row + 2;  // caption on the line of the bit-rate digits
+        drawLabel(img, "STEREO", (half - labelWidth("STEREO")) / 2, y, ink);
+        drawLabel(img, "MONO", half + (half - labelWidth("MONO")) / 2, y, ink);
+    }
+    return img;
 }
 
 // Icon of transport button b (0 previous .. 4 next) in a 22 x 18 button at x.
 void transportIcon(Image& img, int b, int x, int y, Rgb c) {
-  const int yc = y + 8;
-  switch (b) {
-    case 0:
-      img.fill({x + 5, yc - 4, 2, 9}, c);
-      triangleLeft(img, x + 8, yc, 4, c);
-      triangleLeft(img, x + 12, yc, 4, c);
-      break;
-    case 1:
-      triangleRight(img, x + 7, yc, 4, c, 1.5);
-      break;
-    case 2:
-      img.fill({x + 8, yc - 4, 2, 9}, c);
-      img.fill({x + 12, yc - 4, 2, 9}, c);
-      break;
-    case 3:
-      img.fill({x + 7, yc - 3, 7, 7}, c);
-      break;
-    case 4:
-      triangleRight(img, x + 5, yc, 4, c);
-      triangleRight(img, x + 9, yc, 4, c);
-      img.fill({x + 15, yc - 4, 2, 9}, c);
-      break;
-  }
+    const int yc = y + 8;
+    switch (b) {
+        case 0:
+            img.fill({x + 5, yc - 4, 2, 9}, c);
+            triangleLeft(img, x + 8, yc, 4, c);
+            triangleLeft(img, x + 12, yc, 4, c);
+            break;
+        case 1:
+            triangleRight(img, x + 7, yc, 4, c, 1.5);
+            break;
+        case 2:
+            img.fill({x + 8, yc - 4, 2, 9}, c);
+            img.fill({x + 12, yc - 4, 2, 9}, c);
+            break;
+        case 3:
+            img.fill({x + 7, yc - 3, 7, 7}, c);
+            break;
+        case 4:
+            triangleRight(img, x + 5, yc, 4, c);
+            triangleRight(img, x + 9, yc, 4, c);
+            img.fill({x + 15, yc - 4, 2, 9}, c);
+            break;
+    }
 }
 
 Image cButtonsSheet(const Sheet& s) {
-  Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, controlHeigth}, controlTop);
-  paintBody(img, {0, controlHeigth, s.width, controlHeigth}, controlTop);
-  for (int b = 0; b < 5; ++b) {
-    for (int held = 0; held < 2; ++held) {
-      Rect r{controlBtnSpace * b, controlHeigth * held, controlBtnSpace - 1, controlHeigth};
-      button(img, r, held, controlTop);
-      // A held icon turns mint and sinks by a pixel with its button.
-      transportIcon(img, b, r.x + held, r.y + held, held ? kLcdInk : kIcon);
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, controlHeigth}, controlTop);
+    paintBody(img, {0, controlHeigth, s.width, controlHeigth}, controlTop);
+    for (int b = 0; b < 5; ++b) {
+        for (int held = 0; held < 2; ++held) {
+            Rect r{controlBtnSpace * b, controlHeigth * held, controlBtnSpace - 1, controlHeigth};
+            button(img, r, held, controlTop);
+            // A held icon turns mint and sinks by a pixel with its button.
+            transportIcon(img, b, r.x + held, r.y + held, held ? kLcdInk : kIcon);
+        }
     }
-  }
-  // Eject: completes the sheet; nothing on screen answers it.
-  for (int held = 0; held < 2; ++held) {
-    Rect r{controlWidth, 16 * held, 22, 16};
-    button(img, r, held, controlTop);
-    Rgb c = held ? kLcdInk : kIcon;
-    triangleUp(img, r.x + 10 + held, r.y + 4 + held, 4, c);
-    img.fill({r.x + 6 + held, r.y + 10 + held, 9, 2}, c);
-  }
-  return img;
+    // Eject: completes the sheet; nothing on screen answers it.
+    for (int held = 0; held < 2; ++held) {
+        Rect r{controlWidth, 16 * held, 22, 16};
+        button(img, r, held, controlTop);
+        Rgb c = held ? kLcdInk : kIcon;
+        triangleUp(img, r.x + 10 + held, r.y + 4 + held, 4, c);
+        img.fill({r.x + 6 + held, r.y + 10 + held, 9, 2}, c);
+    }
+    return img;
 }
 
 // A thumb: a raised knob with grip lines; the held one glows mint.
 void thumb(Image& img, Rect r, bool held, int screenY) {
-  if (held) {
-    img.verticalGradient(r, kLcdInk, kMintDark);
-    img.bevel(r, {180, 255, 236}, {14, 60, 50});
-  } else {
-    img.verticalGradient(r, {150, 160, 174}, {88, 96, 110});
-    img.bevel(r, {200, 208, 220}, kFaceDark);
-  }
-  roundCorners(img, r, screenY);
-  int mid = r.x + r.w / 2;
-  for (int dx : {-3, 0, 3}) {
-    if (r.w < 20 && dx != 0) continue;  // narrow thumbs: one grip
-    img.fill({mid + dx - 1, r.y + 3, 1, r.h - 6}, held ? Rgb{14, 60, 50} : Rgb{60, 66, 76});
-    img.fill({mid + dx, r.y + 3, 1, r.h - 6}, held ? Rgb{180, 255, 236} : Rgb{190, 198, 210});
-  }
+    if (held) {
+        img.verticalGradient(r, kLcdInk, kMintDark);
+        img.bevel(r, {180, 255, 236}, {14, 60, 50});
+    } else {
+        img.verticalGradient(r, {150, 160, 174}, {88, 96, 110});
+        img.bevel(r, {200, 208, 220}, kFaceDark);
+    }
+    roundCorners(img, r, screenY);
+    int mid = r.x + r.w / 2;
+    for (int dx : {-3, 0, 3}) {
+        if (r.w < 20 && dx != 0) continue;  // narrow thumbs: one grip
+        img.fill({mid + dx - 1, r.y + 3, 1, r.h - 6}, held ? Rgb{14, 60, 50} : Rgb{60, 66, 76});
+        img.fill({mid + dx, r.y + 3, 1, r.h - 6}, held ? Rgb{180, 255, 236} : Rgb{190, 198, 210});
+    }
 }
 
 Image posBarSheet(const Sheet& s) {
-  Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, s.height}, prBarTop);
-  Rect groove{1, 3, prBarWidth - 2, prBarHeigth - 6};
-  img.fill(groove, kGroove);
-  img.bevel(groove, kEdgeDark, kEdgeLight);
-  thumb(img, {prBarWidth, 0, prBarGuideWidth, prBarHeigth}, false, prBarTop);
-  thumb(img, {prBarWidth + prBarGuideWidth, 0, prBarGuideWidth, prBarHeigth}, true, prBarTop);
-  return img;
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, s.height}, prBarTop);
+    Rect groove{1, 3, prBarWidth - 2, prBarHeigth - 6};
+    img.fill(groove, kGroove);
+    img.bevel(groove, kEdgeDark, kEdgeLight);
+    thumb(img, {prBarWidth, 0, prBarGuideWidth, prBarHeigth}, false, prBarTop);
+    thumb(img, {prBarWidth + prBarGuideWidth, 0, prBarGuideWidth, prBarHeigth}, true, prBarTop);
+    return img;
 }
 
 Image volumeSheet(const Sheet& s) {
-  Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, s.height}, volTopY);
-  // Strip i is shown for thumb offsets from about i * volMaxPos / numBars
-  // on; its ramp is filled up to the thumb's centre there, so the fill grows
-  // with every strip and meets the thumb.
-  const int first = 2, last = volWidth - 3;  // ramp columns
-  for (int i = 0; i <= numBars; ++i) {
-    int top = volImageLineHeigth * i + 2;
-    paintBody(img, {0, top, s.width, volHeigth}, volTopY);
-    int fillEnd = i * volMaxPos / numBars + volGuideWidth / 2;
-    for (int x = first; x <= last; ++x) {
-      double t = double(x - first) / (last - first);
-      int h = 2 + int(t * 6);
-      Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, t) : mix(bodyAt(volTopY), kBlack, 0.55);
-      img.fill({x, top + volHeigth - 1 - h, 1, h}, c);
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, s.height}, volTopY);
+    // Strip i is shown for thumb offsets from about i * volMaxPos / numBars
+    // on; its ramp is filled up to the thumb's centre there, so the fill grows
+    // with every strip and meets the thumb.
+    const int first = 2, last = volWidth - 3;  // ramp columns
+    for (int i = 0; i <= numBars; ++i) {
+        int top = volImageLineHeigth * i + 2;
+        paintBody(img, {0, top, s.width, volHeigth}, volTopY);
+        int fillEnd = i * volMaxPos / numBars + volGuideWidth / 2;
+        for (int x = first; x <= last; ++x) {
+            double t = double(x - first) / (last - first);
+            int h = 2 + int(t * 6);
+            Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, t) : mix(bodyAt(volTopY), kBlack, 0.55);
+            img.fill({x, top + volHeigth - 1 - h, 1, h}, c);
+        }
     }
-  }
-  thumb(img, {0, volImageGuideY, volGuideWidth, volHeigth}, false, volTopY);
-  thumb(img, {volGuideWidth, volImageGuideY, volGuideWidth, volHeigth}, true, volTopY);
-  return img;
+    thumb(img, {0, volImageGuideY, volGuideWidth, volHeigth}, false, volTopY);
+    thumb(img, {volGuideWidth, volImageGuideY, volGuideWidth, volHeigth}, true, volTopY);
+    return img;
 }
 
 // Shuffle and repeat rows: 1 off, 16 off and held, 31 on, 46 on and held;
 // below them the EQ and PL buttons, off.
 Image shufRepSheet(const Sheet& s) {
-  Image img(s.width, s.height, kBlack);
-  paintBody(img, {0, 0, s.width, eqplBtnImgInitY - 1}, shuffleRepeatTop - 1);
-  for (int row = 0; row < 4; ++row) {
-    bool on = row >= 2, held = row % 2 == 1;
-    int y = 1 + shuffleRepeatImgButtonYDistance * row;
-    paintBody(img, {0, y, s.width, shuffleRepeatImgButtonHeight}, shuffleRepeatTop);
-    Rgb ink = on ? kIcon : kCaption;
-    Rect rep{1, y, repeatButtonWidth, shuffleRepeatImgButtonHeight};
-    button(img, rep, held, shuffleRepeatTop);
-    led(img, rep.x + 6 + held, y + 5 + held, on);
-    drawBitmap(img, repeatIcon(), rep.x + 12 + held, y + 3 + held, ink);
-    Rect shuf{repeatButtonWidth + 2, y, shuffleButtonWidth, shuffleRepeatImgButtonHeight};
-    button(img, shuf, held, shuffleRepeatTop);
-    led(img, shuf.x + 5 + held, y + 5 + held, on);
-    drawLabel(img, "SHUFFLE", shuf.x + 12 + held, y + 4 + held, ink);
-  }
-  paintBody(img, {0, eqplBtnImgInitY - 1, s.width, s.height - eqplBtnImgInitY + 1}, eqplTop - 1);
-  const char* names[] = {"EQ", "PL"};
-  for (int b = 0; b < 2; ++b) {
-    Rect r{1 + eqplBtnSpace * b, eqplBtnImgInitY, eqplWidth, eqplHeigth};
-    button(img, r, false, eqplTop);
-    led(img, r.x + 4, r.y + 4, false);
-    drawLabel(img, names[b], r.x + 10, r.y + 3, kCaption);
-  }
-  return img;
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, eqplBtnImgInitY - 1}, shuffleRepeatTop - 1);
+    for (int row = 0; row < 4; ++row) {
+        bool on = row >= 2, held = row % 2 == 1;
+        int y = 1 + shuffleRepeatImgButtonYDistance * row;
+        paintBody(img, {0, y, s.width, shuffleRepeatImgButtonHeight}, shuffleRepeatTop);
+        Rgb ink = on ? kIcon : kCaption;
+        Rect rep{1, y, repeatButtonWidth, shuffleRepeatImgButtonHeight};
+        button(img, rep, held, shuffleRepeatTop);
+        led(img, rep.x + 6 + held, y + 5 + held, on);
+        drawBitmap(img, repeatIcon(), rep.x + 12 + held, y + 3 + held, ink);
+        Rect shuf{repeatButtonWidth + 2, y, shuffleButtonWidth, shuffleRepeatImgButtonHeight};
+        button(img, shuf, held, shuffleRepeatTop);
+        led(img, shuf.x + 5 + held, y + 5 + held, on);
+        drawLabel(img, "SHUFFLE", shuf.x + 12 + held, y + 4 + held, ink);
+    }
+    paintBody(img, {0, eqplBtnImgInitY - 1, s.width, s.height - eqplBtnImgInitY + 1}, eqplTop - 1);
+    const char* names[] = {"EQ", "PL"};
+    for (int b = 0; b < 2; ++b) {
+        Rect r{1 + eqplBtnSpace * b, eqplBtnImgInitY, eqplWidth, eqplHeigth};
+        button(img, r, false, eqplTop);
+        led(img, r.x + 4, r.y + 4, false);
+        drawLabel(img, names[b], r.x + 10, r.y + 3, kCaption);
+    }
+    return img;
 }
 
 Image titleBarSheet(const Sheet& s) {
-  Image img(s.width, s.height, kBlack);
-  paintTitleBar(img, kTitleBarSheetX);
-  return img;
+    Image img(s.width, s.height, kBlack);
+    paintTitleBar(img, kTitleBarSheetX);
+    return img;
 }
 
 // Never drawn by the program; a frame in the theme keeps the sheet valid.
 Image plEditSheet(const Sheet& s) {
-  Image img(s.width, s.height, kLcd);
-  img.verticalGradient({0, 0, s.width, 20}, kFaceTop, kFaceBottom);
-  img.bevel({0, 0, s.width, 20}, kFaceLight, kFaceDark);
-  drawLabel(img, "PLAYLIST", (s.width - labelWidth("PLAYLIST")) / 2, 8, kIcon);
-  img.bevel({0, 20, s.width, s.height - 20}, kEdgeDark, kEdgeLight);
-  return img;
+    Image img(s.width, s.height, kLcd);
+    img.verticalGradient({0, 0, s.width, 20}, kFaceTop, kFaceBottom);
+    img.bevel({0, 0, s.width, 20}, kFaceLight, kFaceDark);
+    drawLabel(img, "PLAYLIST", (s.width - labelWidth("PLAYLIST")) / 2, 8, kIcon);
+    img.bevel({0, 20, s.width, s.height - 20}, kEdgeDark, kEdgeLight);
+    return img;
 }
 
 Image paint(const Sheet& s) {
-  const std::string f = s.file;
-  if (f == "MAIN.PNG") return mainSheet(s);
-  if (f == "PLEDIT.PNG") return plEditSheet(s);
-  if (f == "TEXT.PNG") return textSheet(s);
-  if (f == "NUMS_EX.PNG") return numsSheet(s);
-  if (f == "PLAYPAUS.PNG") return playPausSheet(s);
-  if (f == "MONOSTER.PNG") return monoSterSheet(s);
-  if (f == "CBUTTONS.PNG") return cButtonsSheet(s);
-  if (f == "POSBAR.PNG") return posBarSheet(s);
-  if (f == "SHUFREP.PNG") return shufRepSheet(s);
-  if (f == "TITLEBAR.PNG") return titleBarSheet(s);
-  if (f == "VOLUME.PNG") return volumeSheet(s);
-  std::fprintf(stderr, "skingen: no painter for %s\n", s.file);
-  std::abort();
+    const std::string f = s.file;
+    if (f == "MAIN.PNG") return mainSheet(s);
+    if (f == "PLEDIT.PNG") return plEditSheet(s);
+    if (f == "TEXT.PNG") return textSheet(s);
+    if (f == "NUMS_EX.PNG") return numsSheet(s);
+    if (f == "PLAYPAUS.PNG") return playPausSheet(s);
+    if (f == "MONOSTER.PNG") return monoSterSheet(s);
+    if (f == "CBUTTONS.PNG") return cButtonsSheet(s);
+    if (f == "POSBAR.PNG") return posBarSheet(s);
+    if (f == "SHUFREP.PNG") return shufRepSheet(s);
+    if (f == "TITLEBAR.PNG") return titleBarSheet(s);
+    if (f == "VOLUME.PNG") return volumeSheet(s);
+    std::fprintf(stderr, "skingen: no painter for %s\n", s.file);
+    std::abort();
 }
 
 std::string hex(Rgb c) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02X%02X%02X", c.r, c.g, c.b);
-  return buf;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X", c.r, c.g, c.b);
+    return buf;
 }
 
 // Playlist colours. Values are bare hex: a leading number sign would start a
 // comment in this file format and hide the value.
 std::string plEditText() {
-  return "# Playlist colours of the default skin, as RRGGBB hex.\n"
-         "[Text]\n"
-         "Normal = " + hex(kLcdInk) + "\n"
-         "Current = " + hex({236, 255, 248}) + "\n"
-         "NormalBG = " + hex(kLcd) + "\n"
-         "SelectedBG = " + hex({24, 58, 54}) + "\n"
-         "Font = \"DejaVu Sans\"\n";
+    return "# Playlist colours of the default skin, as RRGGBB hex.\n"
+           "[Text]\n"
+           "Normal = " +
+           hex(kLcdInk) +
+           "\n"
+           "Current = " +
+           hex({236, 255, 248}) +
+           "\n"
+           "NormalBG = " +
+           hex(kLcd) +
+           "\n"
+           "SelectedBG = " +
+           hex({24, 58, 54}) +
+           "\n"
+           "Font = \"DejaVu Sans\"\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: skingen OUTDIR\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "skingen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
-    return 1;
-  }
-  for (const Sheet& s : kSheets) {
-    const std::string path = dir + "/" + s.file;
-    if (!paint(s).writePng(path)) {
-      std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
-      return 1;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skingen OUTDIR\n");
+        return 2;
     }
-  }
-  const std::string path = dir + "/PLEDIT.TXT";
-  const std::string text = plEditText();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && std::fclose(f) != 0) written = false;
-  if (!written) {
-    std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
+    const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "skingen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    for (const Sheet& s : kSheets) {
+        const std::string path = dir + "/" + s.file;
+        if (!paint(s).writePng(path)) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    const std::string path = dir + "/PLEDIT.TXT";
+    const std::string text = plEditText();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
+        std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
 }

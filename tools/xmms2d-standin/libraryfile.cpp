@@ -13,128 +13,131 @@ namespace {
 const char* const kPlaylistsSection = "playlists";
 
 bool isNumericKey(const std::string& key) {
-  static const std::set<std::string> numeric = {"duration", "bitrate",  "samplerate",  "channels",
-                                                "size",     "status",   "tracknr",     "timesplayed",
-                                                "added",    "laststarted"};
-  return numeric.count(key) > 0;
+    static const std::set<std::string> numeric = {
+        "duration", "bitrate", "samplerate",  "channels", "size",
+        "status",   "tracknr", "timesplayed", "added",    "laststarted"};
+    return numeric.count(key) > 0;
 }
 
 std::string defaultSource(const std::string& key) {
-  if (key == "url" || key == "status") return "server";
-  if (key == "duration" || key == "bitrate" || key == "samplerate" || key == "channels") return "plugin/mad";
-  return "plugin/id3v2";
+    if (key == "url" || key == "status") return "server";
+    if (key == "duration" || key == "bitrate" || key == "samplerate" || key == "channels")
+        return "plugin/mad";
+    return "plugin/id3v2";
 }
 
 bool onlyComments(const Config::ConfigSection& section) {
-  for (const Config::ConfigEntry& item : section.entries)
-    if (item.keyword != "-") return false;
-  return true;
+    for (const Config::ConfigEntry& item : section.entries)
+        if (item.keyword != "-") return false;
+    return true;
 }
 
-bool readEntry(const Config::ConfigSection& section, int32_t id, DaemonState& state, std::string& problem) {
-  std::vector<Property> properties;
-  std::set<std::pair<std::string, std::string>> seen;
-  for (const Config::ConfigEntry& item : section.entries) {
-    if (item.keyword == "-") continue;  // comment line
-    size_t at = item.keyword.find('@');
-    std::string key = item.keyword.substr(0, at);
-    std::string source = at == std::string::npos ? defaultSource(key) : item.keyword.substr(at + 1);
-    if (key.empty() || source.empty()) {
-      problem = item.keyword + ": property and source must not be empty";
-      return false;
+bool readEntry(const Config::ConfigSection& section, int32_t id, DaemonState& state,
+               std::string& problem) {
+    std::vector<Property> properties;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const Config::ConfigEntry& item : section.entries) {
+        if (item.keyword == "-") continue;  // comment line
+        size_t at = item.keyword.find('@');
+        std::string key = item.keyword.substr(0, at);
+        std::string source =
+            at == std::string::npos ? defaultSource(key) : item.keyword.substr(at + 1);
+        if (key.empty() || source.empty()) {
+            problem = item.keyword + ": property and source must not be empty";
+            return false;
+        }
+        if (key == "id") {
+            problem = "id: the section name is the id";
+            return false;
+        }
+        if (!seen.insert({key, source}).second) {
+            problem = item.keyword + ": given twice";
+            return false;
+        }
+        if (isNumericKey(key)) {
+            int64_t number = 0;
+            if (!parseInteger(item.value, INT64_MIN, INT64_MAX, number)) {
+                problem = item.keyword + ": not an integer: " + item.value;
+                return false;
+            }
+            properties.push_back(Property::makeNumber(key, source, number));
+        } else {
+            properties.push_back(Property::makeText(key, source, item.value));
+        }
     }
-    if (key == "id") {
-      problem = "id: the section name is the id";
-      return false;
-    }
-    if (!seen.insert({key, source}).second) {
-      problem = item.keyword + ": given twice";
-      return false;
-    }
-    if (isNumericKey(key)) {
-      int64_t number = 0;
-      if (!parseInteger(item.value, INT64_MIN, INT64_MAX, number)) {
-        problem = item.keyword + ": not an integer: " + item.value;
+    if (state.addMedia(std::move(properties), id) == 0) {
+        problem = "id given twice";
         return false;
-      }
-      properties.push_back(Property::makeNumber(key, source, number));
-    } else {
-      properties.push_back(Property::makeText(key, source, item.value));
     }
-  }
-  if (state.addMedia(std::move(properties), id) == 0) {
-    problem = "id given twice";
-    return false;
-  }
-  return true;
+    return true;
 }
 
 bool readPlaylists(const Config::ConfigSection& section, DaemonState& state, std::string& problem) {
-  int added = 0;
-  for (const Config::ConfigEntry& item : section.entries) {
-    if (item.keyword == "-") continue;
-    if (item.keyword == "_active") {
-      problem = "_active: not a playlist name";
-      return false;
-    }
-    std::vector<int32_t> ids;
-    // The reader drops empty values, so an empty playlist needs a word of its own.
-    if (item.value != "empty") {
-      for (const std::string& text : split(item.value, ',')) {
-        int64_t id = 0;
-        if (!parseInteger(text, 1, INT32_MAX, id) || !state.media(id)) {
-          problem = item.keyword + ": not a media library id: " + text;
-          return false;
+    int added = 0;
+    for (const Config::ConfigEntry& item : section.entries) {
+        if (item.keyword == "-") continue;
+        if (item.keyword == "_active") {
+            problem = "_active: not a playlist name";
+            return false;
         }
-        ids.push_back(static_cast<int32_t>(id));
-      }
+        std::vector<int32_t> ids;
+        // The reader drops empty values, so an empty playlist needs a word of its own.
+        if (item.value != "empty") {
+            for (const std::string& text : split(item.value, ',')) {
+                int64_t id = 0;
+                if (!parseInteger(text, 1, INT32_MAX, id) || !state.media(id)) {
+                    problem = item.keyword + ": not a media library id: " + text;
+                    return false;
+                }
+                ids.push_back(static_cast<int32_t>(id));
+            }
+        }
+        if (!state.addPlaylist(item.keyword, ids)) {
+            problem = item.keyword + ": given twice";
+            return false;
+        }
+        ++added;
     }
-    if (!state.addPlaylist(item.keyword, ids)) {
-      problem = item.keyword + ": given twice";
-      return false;
+    if (added == 0) {
+        problem = "no playlist given";
+        return false;
     }
-    ++added;
-  }
-  if (added == 0) {
-    problem = "no playlist given";
-    return false;
-  }
-  return true;
+    return true;
 }
 
 }  // namespace
 
 bool loadLibrary(const std::string& path, DaemonState& state, std::string& error) {
-  Config file("");
-  if (!file.readFile(path)) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::vector<int32_t> ids;
-  const Config::ConfigSection* playlists = nullptr;
-  for (const Config::ConfigSection& section : file.getSections()) {
+    Config file("");
+    if (!file.readFile(path)) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::vector<int32_t> ids;
+    const Config::ConfigSection* playlists = nullptr;
+    for (const Config::ConfigSection& section : file.getSections()) {
+        std::string problem;
+        int64_t id = 0;
+        if (section.name == kPlaylistsSection) {
+            playlists = &section;  // read once every entry is known
+            continue;
+        }
+        if (section.name.empty() && onlyComments(section)) continue;  // the file's opening comments
+        if (!parseInteger(section.name, 1, INT32_MAX, id)) {
+            problem = "the section name must be a media library id from 1 to 2147483647";
+        } else if (readEntry(section, static_cast<int32_t>(id), state, problem)) {
+            ids.push_back(static_cast<int32_t>(id));
+            continue;
+        }
+        error = path + ": [" + section.name + "] " + problem;
+        return false;
+    }
     std::string problem;
-    int64_t id = 0;
-    if (section.name == kPlaylistsSection) {
-      playlists = &section;  // read once every entry is known
-      continue;
+    if (!playlists) {
+        state.addPlaylist("Default", ids);
+    } else if (!readPlaylists(*playlists, state, problem)) {
+        error = path + ": [" + kPlaylistsSection + "] " + problem;
+        return false;
     }
-    if (section.name.empty() && onlyComments(section)) continue;  // the file's opening comments
-    if (!parseInteger(section.name, 1, INT32_MAX, id)) {
-      problem = "the section name must be a media library id from 1 to 2147483647";
-    } else if (readEntry(section, static_cast<int32_t>(id), state, problem)) {
-      ids.push_back(static_cast<int32_t>(id));
-      continue;
-    }
-    error = path + ": [" + section.name + "] " + problem;
-    return false;
-  }
-  std::string problem;
-  if (!playlists) {
-    state.addPlaylist("Default", ids);
-  } else if (!readPlaylists(*playlists, state, problem)) {
-    error = path + ": [" + kPlaylistsSection + "] " + problem;
-    return false;
-  }
-  return true;
+    return true;
 }

@@ -31,4 +31,3 @@
 // Adds the file's entries and playlists to `state`. On failure `error` names the file,
 // the section and the problem, and `state` may hold part of the file.
 bool loadLibrary(const std::string& path, DaemonState& state, std::string& error);
-

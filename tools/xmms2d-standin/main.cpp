@@ -4,7 +4,8 @@
 // media library, volume), logs every request it receives one line each, and refuses
 // loudly what the real daemon would not answer. See options.h for the command line.
 //
-//   xmms2d-standin -i unix:///tmp/sock --library tools/xmms2d-standin/demo-library.ini --log requests.log
+//   xmms2d-standin -i unix:///tmp/sock --library tools/xmms2d-standin/demo-library.ini --log
+//   requests.log
 #include <csignal>
 #include <cstdio>
 
@@ -20,40 +21,41 @@ void onStopSignal(int) { Server::requestStop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  std::string error;
-  switch (parseOptions(argc, argv, options, error)) {
-    case ParseResult::Help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case ParseResult::Error:
-      std::fprintf(stderr, "xmms2d-standin: %s (see --help)\n", error.c_str());
-      return 2;
-    case ParseResult::Run:
-      break;
-  }
+    Options options;
+    std::string error;
+    switch (parseOptions(argc, argv, options, error)) {
+        case ParseResult::Help:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case ParseResult::Error:
+            std::fprintf(stderr, "xmms2d-standin: %s (see --help)\n", error.c_str());
+            return 2;
+        case ParseResult::Run:
+            break;
+    }
 
-  DaemonState state(options.settings);
-  if (options.libraryPath.empty()) {
-    state.addPlaylist("Default", {});
-  } else if (!loadLibrary(options.libraryPath, state, error)) {
-    std::fprintf(stderr, "xmms2d-standin: %s\n", error.c_str());
-    return 1;
-  }
+    DaemonState state(options.settings);
+    if (options.libraryPath.empty()) {
+        state.addPlaylist("Default", {});
+    } else if (!loadLibrary(options.libraryPath, state, error)) {
+        std::fprintf(stderr, "xmms2d-standin: %s\n", error.c_str());
+        return 1;
+    }
 
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction stop = {};
-  stop.sa_handler = onStopSignal;
-  sigaction(SIGTERM, &stop, nullptr);
-  sigaction(SIGINT, &stop, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop = {};
+    stop.sa_handler = onStopSignal;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
 
-  Server server(state, options);
-  bool ready = server.openLog(error);
-  for (size_t i = 0; ready && i < options.ipcUrls.size(); ++i) ready = server.listen(options.ipcUrls[i], error);
-  if (!ready) {
-    std::fprintf(stderr, "xmms2d-standin: %s\n", error.c_str());
-    return 1;
-  }
-  server.run();
-  return 0;
+    Server server(state, options);
+    bool ready = server.openLog(error);
+    for (size_t i = 0; ready && i < options.ipcUrls.size(); ++i)
+        ready = server.listen(options.ipcUrls[i], error);
+    if (!ready) {
+        std::fprintf(stderr, "xmms2d-standin: %s\n", error.c_str());
+        return 1;
+    }
+    server.run();
+    return 0;
 }

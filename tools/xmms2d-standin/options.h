@@ -18,13 +18,13 @@
 #include "tools/xmms2d-standin/state.h"
 
 struct Options {
-  std::vector<std::string> ipcUrls;
-  std::string libraryPath;  // empty: an empty media library and playlist "Default"
-  std::string logPath;      // empty: no request log
-  bool logFrames = false;   // also log every frame in hex
-  Settings settings;        // volume channels, repeat-all
-  std::map<std::string, int64_t> delays;  // request name -> milliseconds before its reply
-  std::set<std::string> hangUps;          // request names answered by closing the connection
+    std::vector<std::string> ipcUrls;
+    std::string libraryPath;                // empty: an empty media library and playlist "Default"
+    std::string logPath;                    // empty: no request log
+    bool logFrames = false;                 // also log every frame in hex
+    Settings settings;                      // volume channels, repeat-all
+    std::map<std::string, int64_t> delays;  // request name -> milliseconds before its reply
+    std::set<std::string> hangUps;          // request names answered by closing the connection
 };
 
 enum class ParseResult { Run, Help, Error };

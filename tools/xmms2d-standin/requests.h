@@ -32,31 +32,32 @@
 #include "tools/xmms2d-standin/state.h"
 
 struct Outcome {
-  enum Kind { Reply, Error, Fault };
-  Kind kind = Reply;
-  xmmsipc::Value value;  // Reply: the result; Error: the error value
-  std::string fault;     // Fault: what the client did wrong
-  std::string logLine;   // the request as the log shows it; empty when it was not recognised
+    enum Kind { Reply, Error, Fault };
+    Kind kind = Reply;
+    xmmsipc::Value value;  // Reply: the result; Error: the error value
+    std::string fault;     // Fault: what the client did wrong
+    std::string logLine;   // the request as the log shows it; empty when it was not recognised
 };
 
 // True for a request name as it appears in the log ("seek_ms", "radd", ...).
 bool isRequestName(const std::string& name);
 
 class Session {
- public:
-  Session(DaemonState& state, int64_t connectionId) : state_(state), connectionId_(connectionId) {}
+public:
+    Session(DaemonState& state, int64_t connectionId)
+        : state_(state), connectionId_(connectionId) {}
 
-  Outcome handle(const xmmsipc::Frame& frame);
+    Outcome handle(const xmmsipc::Frame& frame);
 
-  struct Command;  // one row of the command table (requests.cpp)
+    struct Command;  // one row of the command table (requests.cpp)
 
- private:
-  using Args = std::vector<xmmsipc::Value>;
+private:
+    using Args = std::vector<xmmsipc::Value>;
 
-  Outcome run(const Command& command, const Args& args);
+    Outcome run(const Command& command, const Args& args);
 
-  DaemonState& state_;
-  int64_t connectionId_;
-  uint32_t nextCookie_ = 0;
-  bool greeted_ = false;
+    DaemonState& state_;
+    int64_t connectionId_;
+    uint32_t nextCookie_ = 0;
+    bool greeted_ = false;
 };

@@ -24,44 +24,44 @@
 #include "tools/xmms2d-standin/state.h"
 
 class Server {
- public:
-  Server(DaemonState& state, const Options& options);
-  ~Server();
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+public:
+    Server(DaemonState& state, const Options& options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
-  // Opens the request log named in the options, if any.
-  bool openLog(std::string& error);
-  // Starts listening on one IPC URL; prints "listening on <url>" on standard output once
-  // clients can connect (for a TCP port 0, with the port actually taken).
-  bool listen(const std::string& url, std::string& error);
-  // Serves clients until requestStop(); removes the unix socket files on the way out.
-  void run();
-  // Safe to call from a signal handler.
-  static void requestStop();
+    // Opens the request log named in the options, if any.
+    bool openLog(std::string& error);
+    // Starts listening on one IPC URL; prints "listening on <url>" on standard output once
+    // clients can connect (for a TCP port 0, with the port actually taken).
+    bool listen(const std::string& url, std::string& error);
+    // Serves clients until requestStop(); removes the unix socket files on the way out.
+    void run();
+    // Safe to call from a signal handler.
+    static void requestStop();
 
- private:
-  struct Connection;
-  struct Listener {
-    int fd;
-    std::string socketFile;  // unix sockets: removed at the end
-  };
+private:
+    struct Connection;
+    struct Listener {
+        int fd;
+        std::string socketFile;  // unix sockets: removed at the end
+    };
 
-  void accept(const Listener& listener);
-  // Reads what the client sent; false when the connection is to be closed.
-  bool receive(Connection& c);
-  // Handles the complete frames received, up to a reply that must wait; false when
-  // the connection is to be closed once the replies already due have been sent.
-  bool process(Connection& c);
-  bool flush(Connection& c);
-  void logLine(const std::string& line);
-  void logFault(const Connection& c, const std::string& why);
-  void logFrame(const char* direction, const Connection& c, const std::string& bytes);
+    void accept(const Listener& listener);
+    // Reads what the client sent; false when the connection is to be closed.
+    bool receive(Connection& c);
+    // Handles the complete frames received, up to a reply that must wait; false when
+    // the connection is to be closed once the replies already due have been sent.
+    bool process(Connection& c);
+    bool flush(Connection& c);
+    void logLine(const std::string& line);
+    void logFault(const Connection& c, const std::string& why);
+    void logFrame(const char* direction, const Connection& c, const std::string& bytes);
 
-  DaemonState& state_;
-  const Options& options_;
-  FILE* log_ = nullptr;
-  std::vector<Listener> listeners_;
-  std::vector<std::unique_ptr<Connection>> connections_;
-  int64_t nextConnectionId_ = 1;
+    DaemonState& state_;
+    const Options& options_;
+    FILE* log_ = nullptr;
+    std::vector<Listener> listeners_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    int64_t nextConnectionId_ = 1;
 };

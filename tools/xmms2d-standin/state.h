@@ -22,113 +22,113 @@
 
 // One value of a media library property, as one source reported it.
 struct Property {
-  std::string key;     // "title", "duration", ...
-  std::string source;  // "server", "plugin/id3v2", "client/<name>", ...
-  bool isNumber = false;
-  int64_t number = 0;
-  std::string text;
+    std::string key;     // "title", "duration", ...
+    std::string source;  // "server", "plugin/id3v2", "client/<name>", ...
+    bool isNumber = false;
+    int64_t number = 0;
+    std::string text;
 
-  static Property makeText(std::string key, std::string source, std::string text);
-  static Property makeNumber(std::string key, std::string source, int64_t number);
+    static Property makeText(std::string key, std::string source, std::string text);
+    static Property makeNumber(std::string key, std::string source, int64_t number);
 };
 
 struct MediaEntry {
-  int32_t id = 0;
-  std::vector<Property> properties;  // in the order they were defined
+    int32_t id = 0;
+    std::vector<Property> properties;  // in the order they were defined
 
-  // The first property of `key` holding a number (findNumber) or a text (findText), or null.
-  const Property* findNumber(const std::string& key) const;
-  const Property* findText(const std::string& key) const;
+    // The first property of `key` holding a number (findNumber) or a text (findText), or null.
+    const Property* findNumber(const std::string& key) const;
+    const Property* findText(const std::string& key) const;
 };
 
 struct Playlist {
-  std::string name;
-  std::vector<int32_t> ids;
-  int64_t position = -1;  // -1: no current entry
+    std::string name;
+    std::vector<int32_t> ids;
+    int64_t position = -1;  // -1: no current entry
 };
 
 struct VolumeChannel {
-  std::string name;
-  int64_t volume = 0;
+    std::string name;
+    int64_t volume = 0;
 };
 
 struct Settings {
-  // The output's volume channels in the order volume_get lists them.
-  std::vector<VolumeChannel> channels;
-  // False for an output without volume control: both volume requests are refused.
-  bool hasVolume = true;
-  // The daemon's repeat-all setting: relative jumps and track ends wrap around.
-  bool repeatAll = false;
+    // The output's volume channels in the order volume_get lists them.
+    std::vector<VolumeChannel> channels;
+    // False for an output without volume control: both volume requests are refused.
+    bool hasVolume = true;
+    // The daemon's repeat-all setting: relative jumps and track ends wrap around.
+    bool repeatAll = false;
 };
 
 class DaemonState {
- public:
-  enum Status : int64_t { Stopped = 0, Playing = 1, Paused = 2 };
+public:
+    enum Status : int64_t { Stopped = 0, Playing = 1, Paused = 2 };
 
-  explicit DaemonState(Settings settings);
+    explicit DaemonState(Settings settings);
 
-  // Building the initial state (library file). addMedia takes the next free id
-  // unless `id` is given; a taken id or an id below 1 gives 0.
-  int32_t addMedia(std::vector<Property> properties, int32_t id = 0);
-  // The first playlist added becomes the active one. False when the name is taken.
-  bool addPlaylist(const std::string& name, std::vector<int32_t> ids);
+    // Building the initial state (library file). addMedia takes the next free id
+    // unless `id` is given; a taken id or an id below 1 gives 0.
+    int32_t addMedia(std::vector<Property> properties, int32_t id = 0);
+    // The first playlist added becomes the active one. False when the name is taken.
+    bool addPlaylist(const std::string& name, std::vector<int32_t> ids);
 
-  // Playback.
-  Status status();
-  void start();
-  void stop();
-  void pause();
-  void tickle();
-  int64_t playtime();
-  void seek(int64_t offset, int64_t whence);
-  int32_t currentId();
-  std::string setVolume(const std::string& channel, int64_t volume);
-  std::string getVolume(std::vector<VolumeChannel>& out) const;
+    // Playback.
+    Status status();
+    void start();
+    void stop();
+    void pause();
+    void tickle();
+    int64_t playtime();
+    void seek(int64_t offset, int64_t whence);
+    int32_t currentId();
+    std::string setVolume(const std::string& channel, int64_t volume);
+    std::string getVolume(std::vector<VolumeChannel>& out) const;
 
-  // Playlists; `name` may be "_active".
-  std::string setNextRel(int64_t offset, int32_t& id);
-  std::string setNext(int64_t position, int32_t& id);
-  std::string currentActive(std::string& name) const;
-  std::string listEntries(const std::string& name, std::vector<int32_t>& ids) const;
-  std::string currentPos(const std::string& name, std::string& realName, int64_t& position);
-  std::string clear(const std::string& name);
-  // `url` in encoded form with a scheme; the entry is created (or found by url) first,
-  // as the daemon does, even when the playlist name then turns out unknown.
-  std::string addUrl(const std::string& name, const std::string& url);
-  // `url` in encoded form; walks a local directory tree (file:// only).
-  std::string radd(const std::string& name, const std::string& url);
+    // Playlists; `name` may be "_active".
+    std::string setNextRel(int64_t offset, int32_t& id);
+    std::string setNext(int64_t position, int32_t& id);
+    std::string currentActive(std::string& name) const;
+    std::string listEntries(const std::string& name, std::vector<int32_t>& ids) const;
+    std::string currentPos(const std::string& name, std::string& realName, int64_t& position);
+    std::string clear(const std::string& name);
+    // `url` in encoded form with a scheme; the entry is created (or found by url) first,
+    // as the daemon does, even when the playlist name then turns out unknown.
+    std::string addUrl(const std::string& name, const std::string& url);
+    // `url` in encoded form; walks a local directory tree (file:// only).
+    std::string radd(const std::string& name, const std::string& url);
 
-  // Media library; null for an unknown id.
-  const MediaEntry* media(int64_t id) const;
+    // Media library; null for an unknown id.
+    const MediaEntry* media(int64_t id) const;
 
- private:
-  using Clock = std::chrono::steady_clock;
+private:
+    using Clock = std::chrono::steady_clock;
 
-  Playlist* findPlaylist(const std::string& name);
-  const Playlist* findPlaylist(const std::string& name) const;
-  Playlist* active() { return findPlaylist("_active"); }
-  int32_t mediaForUrl(const std::string& url);
-  // Sets the active playlist's position (set_next, set_next_rel); callers advance() first.
-  std::string moveTo(int64_t position, int32_t& id);
+    Playlist* findPlaylist(const std::string& name);
+    const Playlist* findPlaylist(const std::string& name) const;
+    Playlist* active() { return findPlaylist("_active"); }
+    int32_t mediaForUrl(const std::string& url);
+    // Sets the active playlist's position (set_next, set_next_rel); callers advance() first.
+    std::string moveTo(int64_t position, int32_t& id);
 
-  // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
-  int64_t elapsedMs() const;
-  void startTrack(int32_t id, Clock::time_point at);
-  // Moves on past tracks whose end the clock has passed.
-  void advance();
-  bool nextEntry(int32_t& id);
+    // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
+    int64_t elapsedMs() const;
+    void startTrack(int32_t id, Clock::time_point at);
+    // Moves on past tracks whose end the clock has passed.
+    void advance();
+    bool nextEntry(int32_t& id);
 
-  Settings settings_;
-  std::vector<MediaEntry> media_;  // in id order
-  std::vector<Playlist> playlists_;
-  size_t activeIndex_ = 0;
+    Settings settings_;
+    std::vector<MediaEntry> media_;  // in id order
+    std::vector<Playlist> playlists_;
+    size_t activeIndex_ = 0;
 
-  Status status_ = Stopped;
-  int32_t currentId_ = 0;
-  int64_t anchorMs_ = 0;
-  Clock::time_point anchor_;
-  // set_next moved the position: the next track is the one there, not the one after.
-  bool jumped_ = false;
-  // tickle while paused: the track at the current position starts on resume.
-  bool tickled_ = false;
+    Status status_ = Stopped;
+    int32_t currentId_ = 0;
+    int64_t anchorMs_ = 0;
+    Clock::time_point anchor_;
+    // set_next moved the position: the next track is the one there, not the one after.
+    bool jumped_ = false;
+    // tickle while paused: the track at the current position starts on resume.
+    bool tickled_ = false;
 };

@@ -2,8 +2,8 @@
  *
  * Usage:
  *   xmmsc_connection_t *c = xmmsc_init("xmms2-cli");        // null for a bad client name
- *   if (!xmmsc_connect(c, NULL))                             // NULL: $XMMS_PATH or the default socket
- *     printf("%s", xmmsc_get_last_error(c));                 // e.g. "xmms2d is not running."
+ *   if (!xmmsc_connect(c, NULL))                             // NULL: $XMMS_PATH or the default
+ * socket printf("%s", xmmsc_get_last_error(c));                 // e.g. "xmms2d is not running."
  *   xmmsc_result_t *r = xmmsc_playback_status(c);            // request sent at once
  *   xmmsc_result_wait(r);                                    // blocks until its reply
  *   uint32_t status;
@@ -42,9 +42,9 @@ typedef struct xmmsc_result_St xmmsc_result_t;
 
 /* Daemon playback status values (xmmsc_playback_status). */
 typedef enum {
-  XMMS_PLAYBACK_STATUS_STOP = 0,
-  XMMS_PLAYBACK_STATUS_PLAY = 1,
-  XMMS_PLAYBACK_STATUS_PAUSE = 2
+    XMMS_PLAYBACK_STATUS_STOP = 0,
+    XMMS_PLAYBACK_STATUS_PLAY = 1,
+    XMMS_PLAYBACK_STATUS_PAUSE = 2
 } xmms_playback_status_t;
 
 /* ---- connection ---- */
@@ -100,14 +100,14 @@ int xmmsc_result_get_dict_entry_string(xmmsc_result_t *res, const char *key, con
 
 /* Kinds of value handed to a dict_foreach callback. */
 typedef enum {
-  XMMSC_RESULT_VALUE_TYPE_NONE = 0, /* a value of another kind (list, dict, ...) */
-  XMMSC_RESULT_VALUE_TYPE_UINT32,   /* value: the number, cast to a pointer */
-  XMMSC_RESULT_VALUE_TYPE_INT32,    /* value: the number, cast to a pointer */
-  XMMSC_RESULT_VALUE_TYPE_STRING    /* value: the text */
+    XMMSC_RESULT_VALUE_TYPE_NONE = 0, /* a value of another kind (list, dict, ...) */
+    XMMSC_RESULT_VALUE_TYPE_UINT32,   /* value: the number, cast to a pointer */
+    XMMSC_RESULT_VALUE_TYPE_INT32,    /* value: the number, cast to a pointer */
+    XMMSC_RESULT_VALUE_TYPE_STRING    /* value: the text */
 } xmmsc_result_value_type_t;
 
-typedef void (*xmmsc_dict_foreach_func)(const void *key, xmmsc_result_value_type_t type, const void *value,
-                                        void *user_data);
+typedef void (*xmmsc_dict_foreach_func)(const void *key, xmmsc_result_value_type_t type,
+                                        const void *value, void *user_data);
 
 /* Calls func for every entry of a dict result (or the current list element), in
  * wire order; key is the entry's name. Integers that fit 32 bits unsigned come as
@@ -140,7 +140,8 @@ xmmsc_result_t *xmmsc_playback_seek_ms(xmmsc_connection_t *c, uint32_t milliseco
 xmmsc_result_t *xmmsc_playback_status(xmmsc_connection_t *c);
 /* Reply: the current media library id, 0 before anything has played. */
 xmmsc_result_t *xmmsc_playback_current_id(xmmsc_connection_t *c);
-xmmsc_result_t *xmmsc_playback_volume_set(xmmsc_connection_t *c, const char *channel, uint32_t volume);
+xmmsc_result_t *xmmsc_playback_volume_set(xmmsc_connection_t *c, const char *channel,
+                                          uint32_t volume);
 /* Reply: a dict from channel name to volume 0..100. */
 xmmsc_result_t *xmmsc_playback_volume_get(xmmsc_connection_t *c);
 
