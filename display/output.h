@@ -1,0 +1,26 @@
+// A display output: where Canvas::paint() sends each finished frame, in the
+// way of a small display driver. Opening is the output's construction
+// (see openDisplayOutput() and each output's own constructor), present() is
+// called once per frame, closing is its destruction.
+//
+// Frames are always the canvas's back buffer: Canvas::HEIGHT rows of
+// Canvas::ROW_BYTES bytes in the packed 18-bit layout (see Canvas::pack).
+// An output converts, scales or places the frame as its device needs, and
+// writes only what changed since the frame it presented last (FrameDamage).
+//
+// Threads: present() runs under the canvas's frame lock, so one frame at a
+// time; an output that must do its work on another thread hands it over.
+#ifndef DISPLAY_OUTPUT_H
+#define DISPLAY_OUTPUT_H
+
+#include <memory>
+
+class DisplayOutput {
+public:
+    virtual ~DisplayOutput() = default;
+    // Shows `frame`. False when the device refused it; the next present
+    // then sends the whole frame again.
+    virtual bool present(const unsigned char* frame) = 0;
+};
+
+#endif
