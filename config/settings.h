@@ -1,0 +1,46 @@
+// The program's settings: which skin, where frames go, which input devices,
+// how to treat the daemon. Each setting can come from the settings file
+// ($XDG_CONFIG_HOME/brelko/brelko.conf), an environment variable or a
+// command-line option; an option wins over the environment, the environment
+// over the file, the file over the built-in default.
+//
+//   SettingsResult r = loadSettings(argc, argv, std::getenv, settingsFilePath(std::getenv));
+//   if (r.exitStatus >= 0) return r.exitStatus;   // --help, --version or a usage error
+//   use(r.settings);
+//
+// Problems in the file or the environment print one line each on standard
+// error and leave that setting as it was; a bad option is a usage error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct Settings {
+    std::string skin = "winamp";          // a name under res/ or the skins folder, or a path
+    std::string display = "framebuffer";  // or "window"
+    std::string framebuffer;              // the device or file; empty: $FRAMEBUFFER or /dev/fb0
+    std::string fbFormat;                 // a pixel format name; empty: the device's own
+    int fbRotate = 0;                     // 0, 90, 180 or 270 degrees
+    int fbScale = 1;                      // integer scale on a larger screen
+    std::string input;                    // input devices, comma-separated; empty: detect
+    std::string touchCalibration;         // "xmin xmax ymin ymax [swap]"
+    int windowScale = 2;                  // integer scale of the desktop window
+    bool waitForDaemon = false;           // at start, wait for the daemon instead of ending
+    int daemonTimeout = 5;                // seconds a request may wait for its answer
+};
+
+struct SettingsResult {
+    Settings settings;
+    int exitStatus = -1;  // -1: run; otherwise end the program with this status
+};
+
+// Looks up an environment variable: null when it is not set.
+using EnvironmentLookup = const char* (*)(const char* name);
+
+// The settings file's path for this user (XDG_CONFIG_HOME, else HOME/.config).
+std::string settingsFilePath(EnvironmentLookup environment);
+
+// Reads the file (a missing file is no problem), then the environment, then
+// argv. --help and --version print on `out`; problems go to `err`.
+SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment,
+                            const std::string& filePath, FILE* out = stdout, FILE* err = stderr);

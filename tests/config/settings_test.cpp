@@ -1,0 +1,207 @@
+// The program's settings: where each comes from, which source wins, and what
+// a bad file line, variable or option does.
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::string> fakeEnvironment;
+
+const char* lookup(const char* name) {
+    auto found = fakeEnvironment.find(name);
+    return found == fakeEnvironment.end() ? nullptr : found->second.c_str();
+}
+
+// Runs loadSettings with a settings file holding `file`, the variables `env`
+// and the arguments `args`; keeps what it printed.
+struct SettingsRun {
+    SettingsResult result;
+    std::string out, err;
+
+    SettingsRun(const std::string& file, std::map<std::string, std::string> env,
+                std::vector<std::string> args) {
+        char path[] = "/tmp/brelko-settings-XXXXXX";
+        int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        std::ofstream(path) << file;
+        fakeEnvironment = std::move(env);
+        args.insert(args.begin(), "brelko");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        FILE* outFile = tmpfile();
+        FILE* errFile = tmpfile();
+        result = loadSettings(static_cast<int>(argv.size()), argv.data(), lookup, path, outFile,
+                              errFile);
+        out = contents(outFile);
+        err = contents(errFile);
+        unlink(path);
+        // Error lines name the temporary file; tests see it as "FILE".
+        for (size_t at; (at = err.find(path)) != std::string::npos;)
+            err.replace(at, std::string(path).size(), "FILE");
+    }
+
+    static std::string contents(FILE* file) {
+        std::string text;
+        rewind(file);
+        for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+        std::fclose(file);
+        return text;
+    }
+};
+
+TEST(Settings, DefaultsWithoutAnySource) {
+    SettingsRun run("", {}, {});
+    const Settings& s = run.result.settings;
+    EXPECT_EQ(run.result.exitStatus, -1);
+    EXPECT_EQ(s.skin, "winamp");
+    EXPECT_EQ(s.display, "framebuffer");
+    EXPECT_EQ(s.framebuffer, "");
+    EXPECT_EQ(s.fbRotate, 0);
+    EXPECT_EQ(s.windowScale, 2);
+    EXPECT_FALSE(s.waitForDaemon);
+    EXPECT_EQ(s.daemonTimeout, 5);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+struct PrecedenceCase {
+    const char* name;
+    std::string file;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args;
+    std::string skin;
+    int rotate;
+    bool wait;
+};
+
+class SettingsPrecedence : public testing::TestWithParam<PrecedenceCase> {};
+
+TEST_P(SettingsPrecedence, OptionOverEnvironmentOverFile) {
+    const PrecedenceCase& c = GetParam();
+    SettingsRun run(c.file, c.env, c.args);
+    EXPECT_EQ(run.result.exitStatus, -1) << run.err;
+    EXPECT_EQ(run.result.settings.skin, c.skin);
+    EXPECT_EQ(run.result.settings.fbRotate, c.rotate);
+    EXPECT_EQ(run.result.settings.waitForDaemon, c.wait);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SettingsPrecedence,
+    testing::Values(PrecedenceCase{"FileOnly",
+                                   "skin = base\nfb_rotate = 90\nwait_for_daemon = yes\n",
+                                   {},
+                                   {},
+                                   "base",
+                                   90,
+                                   true},
+                    PrecedenceCase{"EnvironmentOverFile",
+                                   "skin = base\nfb_rotate 90\n",
+                                   {{"BRELKO_SKIN", "green"}, {"BRELKO_FB_ROTATE", "270"}},
+                                   {},
+                                   "green",
+                                   270,
+                                   false},
+                    PrecedenceCase{"OptionOverBoth",
+                                   "skin = base\n",
+                                   {{"BRELKO_SKIN", "green"}, {"BRELKO_WAIT_FOR_DAEMON", "no"}},
+                                   {"--skin", "blue", "--fb-rotate=180", "--wait-for-daemon"},
+                                   "blue",
+                                   180,
+                                   true},
+                    PrecedenceCase{"EmptyVariableIsUnset",
+                                   "skin = base  # comment\n",
+                                   {{"BRELKO_SKIN", ""}},
+                                   {},
+                                   "base",
+                                   0,
+                                   false},
+                    PrecedenceCase{"QuotedFileValue",
+                                   "# my settings\n\nskin = \"/home/me/my skins/x\"\n",
+                                   {},
+                                   {},
+                                   "/home/me/my skins/x",
+                                   0,
+                                   false}),
+    [](const testing::TestParamInfo<PrecedenceCase>& info) { return info.param.name; });
+
+TEST(Settings, BadFileLinesAndVariablesAreNamedAndSkipped) {
+    SettingsRun run(
+        "skin = ok\nthis line is wrong\nfb_rotate = 45\ncolour = red\nwindow_scale = 3\n",
+        {{"BRELKO_WINDOW_SCALE", "huge"}, {"BRELKO_DISPLAY", "tv"}}, {});
+    EXPECT_EQ(run.result.exitStatus, -1);
+    EXPECT_EQ(run.result.settings.skin, "ok");
+    EXPECT_EQ(run.result.settings.fbRotate, 0);
+    EXPECT_EQ(run.result.settings.windowScale, 3);
+    EXPECT_EQ(run.result.settings.display, "framebuffer");
+    EXPECT_EQ(run.err,
+              "brelko: FILE:2: expected 'key = value'; line ignored\n"
+              "brelko: FILE:3: fb_rotate: '45' is not 0, 90, 180 or 270; line ignored\n"
+              "brelko: FILE:4: unknown key 'colour'; line ignored\n"
+              "brelko: BRELKO_DISPLAY: 'tv' is neither framebuffer nor window; ignored\n"
+              "brelko: BRELKO_WINDOW_SCALE: 'huge' is not a whole number from 1 to 16; ignored\n");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // empty: anything, printed on standard output
+};
+
+class SettingsUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(SettingsUsage, EndsWithStatus) {
+    const UsageCase& c = GetParam();
+    SettingsRun run("", {}, c.args);
+    EXPECT_EQ(run.result.exitStatus, c.status);
+    EXPECT_EQ(run.err, c.err);
+    if (c.status == 0) {
+        EXPECT_NE(run.out, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SettingsUsage,
+    testing::Values(
+        UsageCase{"Help", {"--help"}, 0, ""}, UsageCase{"Version", {"--version"}, 0, ""},
+        UsageCase{"Unknown", {"--colour"}, 2, "brelko: unknown option '--colour' (try --help)\n"},
+        UsageCase{
+            "MissingValue", {"--skin"}, 2, "brelko: option '--skin' needs a value (try --help)\n"},
+        UsageCase{"FlagWithValue",
+                  {"--window=yes"},
+                  2,
+                  "brelko: option '--window' takes no value (try --help)\n"},
+        UsageCase{"BadValue",
+                  {"--window-scale", "0"},
+                  2,
+                  "brelko: --window-scale: '0' is not a whole number from 1 to 16 (try --help)\n"},
+        UsageCase{
+            "PositionalArgument", {"extra"}, 2, "brelko: unknown option 'extra' (try --help)\n"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+TEST(Settings, HelpNamesEveryOptionVariableAndKey) {
+    SettingsRun run("", {}, {"--help"});
+    for (const char* word :
+         {"--skin NAME", "--window", "--wait-for-daemon", "--fb-format", "BRELKO_SKIN",
+          "FRAMEBUFFER", "BRELKO_INPUT", "touch_calibration", "window_scale", "brelko.conf"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(Settings, FilePathFollowsXdgConfigHome) {
+    fakeEnvironment = {{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/me"}};
+    EXPECT_EQ(settingsFilePath(lookup), "/cfg/brelko/brelko.conf");
+    fakeEnvironment = {{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/me"}};
+    EXPECT_EQ(settingsFilePath(lookup), "/home/me/.config/brelko/brelko.conf");
+}
+
+}  // namespace
