@@ -1,39 +1,26 @@
-// Framebuffer canvas: the back buffer, single-pixel writes and the copy of
-// the whole frame to the device.
+// Framebuffer canvas: the back buffer, single-pixel writes and the hand-over
+// of each frame to the display output.
 #include "display/canvas.h"
 
-#include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
+
+#include <utility>
+
+#include "display/output.h"
 
 pthread_mutex_t mutex1 = PTHREAD_MUTEX_INITIALIZER;
 
-namespace {
+Canvas::Canvas() : Canvas(openFramebufferOutput(framebufferPath())) {}
 
-const char* devicePath() {
-    const char* path = getenv("FRAMEBUFFER");
-    return (path && *path) ? path : "/dev/fb0";
-}
-
-}  // namespace
-
-Canvas::Canvas() {
+Canvas::Canvas(std::unique_ptr<DisplayOutput> output) : output(std::move(output)) {
     memset(buffer, 0, sizeof buffer);
-    printf("Open FrameBuffer ... \n");
-    fd = open(devicePath(), O_WRONLY | O_CLOEXEC);
-    printf("FrameBuffer: %d\n", fd);
 }
 
 Canvas::~Canvas() {
     printf("Destroying canvas ... \n");
     pthread_mutex_lock(&mutex1);
-    // Descriptor 0 counts as "no device", as in paint().
-    if (fd > 0) {
-        close(fd);
-        fd = -1;
-    }
+    output.reset();
     pthread_mutex_unlock(&mutex1);
     printf("Destroyed canvas ... \n");
 }
@@ -62,12 +49,8 @@ void Canvas::setPixelWhite(unsigned short x, unsigned short y) {
 
 void Canvas::paint() {
     pthread_mutex_lock(&mutex1);
-    if (fd > 0) {
-        // Always the whole frame from offset 0; a failed or short write just
-        // leaves the previous picture partly in place until the next paint.
-        lseek(fd, 0, SEEK_SET);
-        ssize_t written = write(fd, buffer, sizeof buffer);
-        (void)written;
-    }
+    // A refused frame needs no handling here: the output sends the whole
+    // next one, which repairs whatever this one left behind.
+    if (output) output->present(buffer);
     pthread_mutex_unlock(&mutex1);
 }

@@ -1,33 +1,42 @@
 // The program's one screen: a 240 x 320 back buffer in the framebuffer's own
-// packed 18-bit layout, copied whole to the framebuffer device by paint().
+// packed 18-bit layout, handed to one display output by paint().
 //
-// Draw with setPixel()/setPixelWhite()/drawImage(), then call paint(). The
-// device is /dev/fb0, or the path in the environment variable FRAMEBUFFER
-// (so that tests and the demo can send frames to an ordinary file).
+// Draw with setPixel()/setPixelWhite()/drawImage(), then call paint().
+// Canvas() opens the framebuffer output: /dev/fb0, or the path in the
+// environment variable FRAMEBUFFER (so that tests and the demo can send
+// frames to an ordinary file). Canvas(output) takes any other output.
 #ifndef DISPLAY_CANVAS_H
 #define DISPLAY_CANVAS_H
 
 #include <pthread.h>
 
+#include <memory>
+
+class DisplayOutput;
 class PngImage;
 
-// Guards the copy of the back buffer to the device and the closing of the
-// device, so that a frame is always written whole. Drawing into the buffer
-// is not covered; paint() takes this mutex itself, so a caller that wants
-// to serialise whole redraws needs a lock of its own.
+// Guards the hand-over of the back buffer to the output and the closing of
+// the output, so that a frame is always presented whole. Drawing into the
+// buffer is not covered; paint() takes this mutex itself, so a caller that
+// wants to serialise whole redraws needs a lock of its own.
 extern pthread_mutex_t mutex1;
 
 class Canvas {
 public:
-    static const int WIDTH = 240;
-    static const int HEIGHT = 320;
-    static const int BYTES_PER_PIXEL = 3;
-    static const int ROW_BYTES = WIDTH * BYTES_PER_PIXEL;
-    static const int BUFFER_SIZE = ROW_BYTES * HEIGHT;
+    static constexpr int WIDTH = 240;
+    static constexpr int HEIGHT = 320;
+    static constexpr int BYTES_PER_PIXEL = 3;
+    static constexpr int ROW_BYTES = WIDTH * BYTES_PER_PIXEL;
+    static constexpr int BUFFER_SIZE = ROW_BYTES * HEIGHT;
 
+    // Opens the framebuffer output, printing its two start-up lines.
     Canvas();
+    // Presents to `output`; null draws nowhere.
+    explicit Canvas(std::unique_ptr<DisplayOutput> output);
+    // Prints "Destroying canvas ... " and "Destroyed canvas ... " with the
+    // output closed between them.
     ~Canvas();
-    // One object owns the device descriptor; copies would close it twice.
+    // One object owns the output.
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -46,6 +55,7 @@ public:
                    unsigned short height, unsigned short dstX, unsigned short dstY,
                    unsigned char red, unsigned char green, unsigned char blue);
 
+    // Presents the back buffer to the output.
     void paint();
 
     int getWidth() const { return WIDTH; }
@@ -73,7 +83,7 @@ private:
               unsigned int columns, unsigned int rows, unsigned int dstX, unsigned int dstY,
               unsigned char red, unsigned char green, unsigned char blue);
 
-    int fd;
+    std::unique_ptr<DisplayOutput> output;
     unsigned char buffer[BUFFER_SIZE];
 };
 

@@ -1,7 +1,7 @@
 // A display output: where Canvas::paint() sends each finished frame, in the
 // way of a small display driver. Opening is the output's construction
-// (see openDisplayOutput() and each output's own constructor), present() is
-// called once per frame, closing is its destruction.
+// (see openFramebufferOutput() and each output's own constructor), present()
+// is called once per frame, closing is its destruction.
 //
 // Frames are always the canvas's back buffer: Canvas::HEIGHT rows of
 // Canvas::ROW_BYTES bytes in the packed 18-bit layout (see Canvas::pack).
@@ -14,6 +14,7 @@
 #define DISPLAY_OUTPUT_H
 
 #include <memory>
+#include <string>
 
 class DisplayOutput {
 public:
@@ -22,5 +23,16 @@ public:
     // then sends the whole frame again.
     virtual bool present(const unsigned char* frame) = 0;
 };
+
+// The framebuffer device's path: $FRAMEBUFFER when set and not empty,
+// otherwise /dev/fb0.
+std::string framebufferPath();
+
+// Opens the framebuffer device (or a file standing in for one) at `path`
+// for writing and the output that suits it, printing the program's two
+// start-up lines "Open FrameBuffer ... " and "FrameBuffer: <descriptor>".
+// Null when it cannot be opened; descriptor 0 also counts as no device and
+// is left open, as the program always did.
+std::unique_ptr<DisplayOutput> openFramebufferOutput(const std::string& path);
 
 #endif

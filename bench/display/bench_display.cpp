@@ -1,6 +1,7 @@
 // Display benchmarks, in one run: a full-screen three-channel region blit,
 // memcpy of one frame (the physical floor the blit is measured against),
-// setPixel over a full frame, and paint() to a file.
+// setPixel over a full frame, and paint() to a file with few or many rows
+// changed.
 //
 //   build/bench/display/bench_display
 #include <benchmark/benchmark.h>
@@ -83,13 +84,25 @@ void BM_SetPixelFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPixelFullFrame);
 
+// paint() to a file with the first and last pixel of the first N rows
+// changed each time, so that N whole rows are written: 0 (a still screen),
+// 10 (about what a refresh tick changes at most) or every row.
 void BM_PaintToFile(benchmark::State& state) {
     FramebufferFile fb;
     auto canvas = std::make_unique<Canvas>();
-    for (auto _ : state) canvas->paint();
+    const int rows = static_cast<int>(state.range(0));
+    unsigned char shade = 0;
+    for (auto _ : state) {
+        ++shade;
+        for (unsigned short y = 0; y < rows; ++y) {
+            canvas->setPixel(0, y, shade, 0, 0);
+            canvas->setPixel(Canvas::WIDTH - 1, y, shade, 0, 0);
+        }
+        canvas->paint();
+    }
     setFrameCounters(state);
 }
-BENCHMARK(BM_PaintToFile);
+BENCHMARK(BM_PaintToFile)->Arg(0)->Arg(10)->Arg(Canvas::HEIGHT);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Tests of the framebuffer canvas: pixel packing, bounds, start-up lines and
-// the whole-frame copy to the device.
+// Tests of the framebuffer canvas: pixel packing, bounds, start-up lines, the
+// frames handed to its output and what reaches the device.
 #include "display/canvas.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "display/output.h"
 #include "tests/display/canvastest.h"
 #include "tests/display/fbfile.h"
 
@@ -147,6 +148,40 @@ TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero) {
     EXPECT_EQ(data[230398], 0xF0);
     EXPECT_EQ(data[230399], 0x03);
     for (size_t i = Canvas::BUFFER_SIZE; i < data.size(); ++i) ASSERT_EQ(data[i], 0x55) << i;
+}
+
+// Keeps a copy of every frame presented and says when it is closed.
+class RecordingOutput : public DisplayOutput {
+public:
+    explicit RecordingOutput(std::vector<std::vector<unsigned char>>& frames) : frames(frames) {}
+    ~RecordingOutput() override { printf("output closed\n"); }
+    bool present(const unsigned char* frame) override {
+        frames.emplace_back(frame, frame + Canvas::BUFFER_SIZE);
+        return true;
+    }
+
+private:
+    std::vector<std::vector<unsigned char>>& frames;
+};
+
+TEST(Canvas, PaintHandsEachFrameToItsOutputWhichClosesBetweenTheClosingLines) {
+    std::vector<std::vector<unsigned char>> frames;
+    testing::internal::CaptureStdout();
+    {
+        Canvas canvas(std::make_unique<RecordingOutput>(frames));
+        canvas.setPixelWhite(3, 4);
+        canvas.paint();
+        canvas.setPixel(5, 6, 255, 0, 0);
+        canvas.paint();
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[1], std::vector<unsigned char>(canvas.getBuffer(),
+                                                        canvas.getBuffer() + Canvas::BUFFER_SIZE));
+        std::vector<unsigned char> first(Canvas::BUFFER_SIZE, 0);
+        Canvas::pack(&first[4 * Canvas::ROW_BYTES + 3 * 3], 255, 255, 255);
+        EXPECT_EQ(frames[0], first);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Destroying canvas ... \noutput closed\nDestroyed canvas ... \n");
 }
 
 }  // namespace

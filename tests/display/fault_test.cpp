@@ -1,12 +1,15 @@
-// Failure paths that need a failing library or allocator: this test program
-// is linked with --wrap for the libpng constructors, FreeType's start-up,
-// glyph loading and rendering, and malloc, so each can be made to fail on
-// request.
+// Failure paths that need a failing library, allocator or device: this test
+// program is linked with --wrap for the libpng constructors, FreeType's
+// start-up, glyph loading and rendering, malloc and pwrite, so each can be
+// made to fail on request.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
 
+#include "display/fdoutput.h"
 #include "display/font.h"
 #include "display/pngimage.h"
 #include "tests/display/canvastest.h"
@@ -20,6 +23,7 @@ size_t failMallocOfSize = 0;  // 0: never
 bool failFreeType = false;
 int loadGlyphsBeforeFailure = -1;    // -1: never fail
 int renderGlyphsBeforeFailure = -1;  // -1: never fail
+bool shortWrite = false;             // the next pwrite writes half and says so
 
 // Counts a call down; true when this call is the one to fail.
 bool failsNow(int& callsLeft) { return callsLeft >= 0 && callsLeft-- == 0; }
@@ -32,6 +36,7 @@ void* __real_malloc(size_t);
 FT_Error __real_FT_Init_FreeType(FT_Library*);
 FT_Error __real_FT_Load_Glyph(FT_Face, FT_UInt, FT_Int32);
 FT_Error __real_FT_Render_Glyph(FT_GlyphSlot, FT_Render_Mode);
+ssize_t __real_pwrite(int, const void*, size_t, off_t);
 
 png_structp __wrap_png_create_read_struct(png_const_charp version, png_voidp errorPtr,
                                           png_error_ptr errorFn, png_error_ptr warnFn) {
@@ -59,6 +64,14 @@ FT_Error __wrap_FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags) {
 FT_Error __wrap_FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode) {
     return failsNow(renderGlyphsBeforeFailure) ? FT_Err_Cannot_Render_Glyph
                                                : __real_FT_Render_Glyph(slot, mode);
+}
+
+ssize_t __wrap_pwrite(int fd, const void* data, size_t size, off_t offset) {
+    if (shortWrite) {
+        shortWrite = false;
+        size /= 2;
+    }
+    return __real_pwrite(fd, data, size, offset);
 }
 }
 
@@ -153,6 +166,20 @@ TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString) {
         EXPECT_EQ(paintedColumns(), oneGlyph)
             << "only the glyph before the failure stays: " << c.message;
     }
+}
+
+TEST(FdOutputFaults, ShortWriteIsRefusedAndTheNextPresentWritesTheWholeFrame) {
+    // As a device with less memory than a frame answers.
+    FramebufferFile fb(Canvas::BUFFER_SIZE, '\x55');
+    FdOutput output(open(fb.path.c_str(), O_WRONLY | O_CLOEXEC));
+    std::vector<unsigned char> frame(Canvas::BUFFER_SIZE, 0x11);
+    shortWrite = true;
+    EXPECT_FALSE(output.present(frame.data()));
+    EXPECT_NE(fb.contents(), frame) << "the write was not cut short";
+
+    frame[0]++;
+    EXPECT_TRUE(output.present(frame.data()));
+    EXPECT_EQ(fb.contents(), frame);
 }
 
 }  // namespace
