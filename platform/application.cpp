@@ -1,11 +1,13 @@
-// The application object: the event loop over the event socket, the
+// The application object: the event loop over its input sources, the
 // platform's own event filter, the start notification and the main widget.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/eventsource.h"
+#include "platform/eventloop.h"
+#include "platform/eventsocket.h"
 #include "platform/platform.h"
+#include "platform/quitsignals.h"
 
 namespace {
 
@@ -32,13 +34,19 @@ QApplication::QApplication(int& argc, char** argv, Type) {
     const char* name = argc > 0 && argv && argv[0] ? argv[0] : "application";
     const char* slash = std::strrchr(name, '/');
     programName = slash ? slash + 1 : name;
-    source = std::make_unique<EventSource>(programName);
+    loop = std::make_unique<EventLoop>();
+    // Read first in each round: a quit goes behind the lines already read,
+    // ahead of those that arrived with the signal.
+    loop->add(std::make_unique<QuitSignals>(programName));
+    loop->add(std::make_unique<EventSocket>(programName));
 }
 
 QApplication::~QApplication() {
-    source.reset();
+    loop.reset();
     theApplication = nullptr;
 }
+
+void QApplication::addSource(std::unique_ptr<InputSource> source) { loop->add(std::move(source)); }
 
 QApplication* QApplication::instance() { return theApplication; }
 
@@ -51,17 +59,17 @@ int QApplication::exec() {
             QWSEvent property;
             property.type = QWSEvent::PropertyNotify;
             property.property = START_PROPERTY;
-            source->queue(startEvent(property));
+            loop->push(startEvent(property));
             QWSEvent focus;
             focus.type = QWSEvent::Focus;
             focus.getFocus = true;
-            source->queue(startEvent(focus));
+            loop->push(startEvent(focus));
         }
     }
     exitRequested = false;
     while (!exitRequested) {
-        source->poll(true);
-        if (source->queued()) dispatch(source->take());
+        loop->poll(true);
+        if (loop->size()) dispatch(loop->take());
     }
     return exitCode;
 }
@@ -76,8 +84,8 @@ void QApplication::processEvents() {
     // one level per pending event; the outer call delivers them in order.
     if (inProcessEvents) return;
     inProcessEvents = true;
-    source->poll(false);
-    for (std::size_t n = source->queued(); n > 0 && !exitRequested; --n) dispatch(source->take());
+    loop->poll(false);
+    for (std::size_t n = loop->size(); n > 0 && !exitRequested; --n) dispatch(loop->take());
     inProcessEvents = false;
 }
 
@@ -89,7 +97,7 @@ void QApplication::dispatch(const QueuedCommand& entry) {
     } else if (command.kind == Command::Quit) {
         exit(0);
     }
-    source->finish(entry);
+    if (entry.replyTo) entry.replyTo->handled(entry.token, false);
 }
 
 QString QApplication::translate(const char*, const char* text, const char*) const {

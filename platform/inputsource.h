@@ -1,6 +1,7 @@
 // A source of the platform's events for the event loop: the event socket,
 // Linux input devices, a desktop window. The loop waits on every source's
-// descriptors at once, then lets each source read what is ready.
+// descriptors at once, then lets each source, in the order they were added,
+// read what is ready; the commands they queue are handled in queue order.
 //
 //   class MySource : public InputSource {
 //       void pollDescriptors(std::vector<pollfd>& fds) override { fds.push_back({fd, POLLIN, 0}); }
@@ -10,7 +11,9 @@
 //   };
 //   app.addSource(std::make_unique<MySource>(...));
 //
-// Everything runs on the event-loop thread (the one that runs exec()).
+// The application owns its sources and destroys them, last added first, when
+// it is destroyed, after refusing the commands still queued. Everything runs
+// on the event-loop thread (the one that runs exec()).
 #ifndef PLATFORM_INPUTSOURCE_H
 #define PLATFORM_INPUTSOURCE_H
 
@@ -43,7 +46,11 @@ public:
     // ready (for sources that must be pumped); -1 for never.
     virtual int timeoutMs() const { return -1; }
     // Reads what is ready without blocking and queues the events it makes.
-    // `ready` holds the loop's poll results for every source's descriptors.
+    // Runs after every wait of the loop, whether or not this source's
+    // descriptors are ready. `ready` is the vector pollDescriptors filled, in
+    // the same order, with the poll results set, so a source may remember
+    // where its own entries start. While many commands are queued the loop
+    // handles them before it reads again, so sources need no limit of their own.
     virtual void read(const std::vector<pollfd>& ready, EventQueue& queue) = 0;
     // A command this source queued with a reply wanted has been handled;
     // `refused` when the application had ended before handling it.

@@ -5,8 +5,10 @@
 // Usage: derive the application class from ZApplication, override
 // qwsEventFilter(), create one ZMainWidget, showFullScreen() it, hand it to
 // showMainWidget() and call exec(). Events arrive one at a time on the thread
-// that runs exec(), from the event socket described in platform/protocol.h
-// (driven with the phonectl tool); SIGINT and SIGTERM ask the loop to quit.
+// that runs exec(), from the application's input sources (platform/inputsource.h):
+// the event socket described in platform/protocol.h (driven with the phonectl
+// tool), and any source added with addSource(); SIGINT and SIGTERM ask the
+// loop to quit.
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 
@@ -157,7 +159,8 @@ public:
 
 // ---- Application -----------------------------------------------------------
 
-class EventSource;
+class EventLoop;
+class InputSource;
 struct QueuedCommand;
 
 class QApplication : public QObject {
@@ -167,7 +170,13 @@ public:
     // Opens the event socket and catches SIGINT and SIGTERM. One application
     // object exists at a time.
     QApplication(int& argc, char** argv, Type type);
+    // Refuses the events still queued, then destroys the input sources.
     ~QApplication() override;
+
+    // Adds a source of events; the application owns it. Its events are
+    // delivered along with the others in the order they are read. Not from
+    // inside a source's own calls.
+    void addSource(std::unique_ptr<InputSource> source);
 
     // The application object, or null.
     static QApplication* instance();
@@ -196,7 +205,7 @@ private:
     void dispatch(const QueuedCommand& entry);
 
     std::string programName;
-    std::unique_ptr<EventSource> source;
+    std::unique_ptr<EventLoop> loop;
     bool started = false;  // exec() has run before
     bool exitRequested = false;
     int exitCode = 0;

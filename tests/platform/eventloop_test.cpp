@@ -1,6 +1,7 @@
 // The event loop over the event socket: delivery order, replies, partial
 // lines, several clients, exit, nested processEvents, signals, the start
-// notification, the socket's safety, the touch sound and the phonectl tool.
+// notification, the socket's safety, the touch sound and the phonectl tool;
+// and further input sources beside the socket.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/inputsource.h"
 #include "platform/platform.h"
 #include "tests/platform/describe.h"
 #include "tests/support/linereader.h"
@@ -392,6 +395,159 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
     std::string command = "BRELKO_EVENTS=" + dir + "/nobody " PHONECTL_PATH " focus in 2>/dev/null";
     int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+}
+
+// A source over a pipe the test writes lines to; each line's reply ("ok" or
+// "refused") goes back through a second pipe. `log` records the replies and
+// the source's end, in order. The pipes stay the test's.
+class PipeSource : public InputSource {
+public:
+    PipeSource(int input, int replies, Lines& log) : input(input), replies(replies), log(log) {}
+    ~PipeSource() override { log.push_back("destroyed"); }
+
+    void pollDescriptors(std::vector<pollfd>& fds) override {
+        first = fds.size();
+        fds.push_back({input, POLLIN, 0});
+    }
+    void read(const std::vector<pollfd>& ready, EventQueue& queue) override {
+        if (!ready[first].revents) return;
+        char buffer[512];
+        ssize_t n = ::read(input, buffer, sizeof buffer);
+        std::string_view data(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        for (std::size_t end; (end = data.find('\n')) != data.npos; data.remove_prefix(end + 1)) {
+            lines.emplace_back(data.substr(0, end));
+            queue.push(parseCommand(lines.back()), this, lines.size() - 1);
+        }
+    }
+    void handled(unsigned long token, bool refused) override {
+        log.push_back((refused ? "refused " : "ok ") + lines.at(token));
+        std::string reply = refused ? "refused\n" : "ok\n";
+        ASSERT_EQ(write(replies, reply.data(), reply.size()), ssize_t(reply.size()));
+    }
+
+private:
+    int input, replies;
+    Lines& log;
+    Lines lines;  // by token
+    std::size_t first = 0;
+};
+
+TEST_F(EventLoop, AddedSourceIsPolledWithTheSocketAndDeliveredInArrivalOrder) {
+    int input[2], replies[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(replies), 0);
+    Lines log;
+    {
+        Recorder app(argc, argv);
+        app.addSource(std::make_unique<PipeSource>(input[0], replies[1], log));
+        run(app, [&] {
+            LineReader fromPipe;
+            auto viaPipe = [&](const std::string& lines, int count) {
+                EXPECT_EQ(write(input[1], lines.data(), lines.size()), ssize_t(lines.size()));
+                Lines got;
+                for (int i = 0; i < count; ++i)
+                    got.push_back(fromPipe.next(replies[0], REPLY_TIMEOUT_MS));
+                return got;
+            };
+            Client c(path);
+            EXPECT_EQ(viaPipe("property 1\n", 1), Lines{"ok"});
+            c.send("property 2\n");
+            EXPECT_EQ(c.reply(), "ok");
+            EXPECT_EQ(viaPipe("property 3\n", 1), Lines{"ok"});
+            c.send("focus in\n");
+            EXPECT_EQ(c.reply(), "ok");
+            EXPECT_EQ(viaPipe("property 4\nbogus\nquit\nproperty 5\n", 3),
+                      (Lines{"ok", "ok", "ok"}));
+        });
+        client.join();
+        EXPECT_EQ(app.seen,
+                  (Lines{"property 1", "property 2", "property 3", "focus in", "property 4"}));
+    }
+    // The line after quit is refused while its source still exists.
+    EXPECT_EQ(log, (Lines{"ok property 1", "ok property 3", "ok property 4", "ok bogus", "ok quit",
+                          "refused property 5", "destroyed"}));
+    for (int fd : {input[0], input[1], replies[0], replies[1]}) close(fd);
+}
+
+// A source without descriptors that wants to be read every `timeout` ms
+// (-1: never) and queues "property N" on each read until it has queued
+// `count`, then quit; with `count` 0 it queues nothing.
+class TimedSource : public InputSource {
+public:
+    TimedSource(int timeout, int count) : timeout(timeout), count(count) {}
+
+    void pollDescriptors(std::vector<pollfd>&) override {}
+    int timeoutMs() const override { return timeout; }
+    void read(const std::vector<pollfd>&, EventQueue& queue) override {
+        if (count == 0 || queued > count) return;
+        Command command = parseCommand(queued < count ? "property " + std::to_string(queued + 1)
+                                                      : std::string("quit"));
+        queue.push(command);
+        queued++;
+    }
+
+private:
+    int timeout, count;
+    int queued = 0;
+};
+
+TEST_F(EventLoop, SourcesWithoutDescriptorsArePumpedAtTheShortestTimeout) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    Recorder app(argc, argv);
+    app.addSource(std::make_unique<TimedSource>(-1, 0));
+    app.addSource(std::make_unique<TimedSource>(3600 * 1000, 0));
+    app.addSource(std::make_unique<TimedSource>(1, 3));
+    run(app, [&] {
+        // Only if the loop never wakes for the short timeout: end it, visibly.
+        pollfd finished = {done[0], POLLIN, 0};
+        if (poll(&finished, 1, REPLY_TIMEOUT_MS) == 0) Client(path).send("property -1\nquit\n");
+    });
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    client.join();
+    EXPECT_EQ(app.seen, (Lines{"property 1", "property 2", "property 3"}));
+    close(done[0]);
+    close(done[1]);
+}
+
+// Queues `perRead` events on every read, as a flooding device would, until it
+// has queued `total`, then quit; records how many commands waited at each read.
+class FloodSource : public InputSource {
+public:
+    FloodSource(int perRead, int total, std::vector<std::size_t>& waiting)
+        : perRead(perRead), total(total), waiting(waiting) {}
+
+    void pollDescriptors(std::vector<pollfd>&) override {}
+    int timeoutMs() const override { return 0; }
+    void read(const std::vector<pollfd>&, EventQueue& queue) override {
+        if (queued > total) return;
+        waiting.push_back(queue.size());
+        for (int i = 0; i < perRead && queued < total; ++i)
+            queue.push(parseCommand("property " + std::to_string(++queued)));
+        if (queued == total) {
+            queue.push(parseCommand("quit"));
+            queued++;
+        }
+    }
+
+private:
+    int perRead, total;
+    std::vector<std::size_t>& waiting;
+    int queued = 0;
+};
+
+TEST_F(EventLoop, ReadsNoSourceWhileTheQueueIsFull) {
+    std::vector<std::size_t> waiting;
+    Recorder app(argc, argv);
+    app.addSource(std::make_unique<FloodSource>(100, 1000, waiting));
+    app.exec();
+    Lines expected;
+    for (int i = 1; i <= 1000; ++i) expected.push_back("property " + std::to_string(i));
+    EXPECT_EQ(app.seen, expected);
+    // exec() handles one command per round; without the loop's cap of 256 the
+    // queue would grow by 99 a round.
+    ASSERT_FALSE(waiting.empty());
+    EXPECT_LT(*std::max_element(waiting.begin(), waiting.end()), 256u);
 }
 
 }  // namespace

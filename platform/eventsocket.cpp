@@ -1,51 +1,34 @@
-// The event socket server and signal catcher behind the platform's event loop.
+// The event socket server, the platform's first input source.
 //
 // Lines are queued in the order they are read, each with its connection, and
 // each connection's replies go out in the order of its lines, even when an
 // event handler's processEvents() handles later lines first; so a client that
 // sends several lines can match each reply to its line and wait for each.
-// While many lines are queued or a client leaves its replies unread, its input
-// is not read: the kernel's socket buffer then holds the sender back instead
-// of our memory.
-#include "platform/eventsource.h"
+// While a client leaves its replies unread (or the loop's queue is full), its
+// input is not read: the kernel's socket buffer then holds the sender back
+// instead of our memory.
+#include "platform/eventsocket.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-const std::size_t MAX_QUEUED = 256;
 const std::size_t MAX_CONNECTIONS = 64;
 const std::size_t MAX_OUTPUT = 64 * 1024;
 const std::size_t READ_CHUNK = 4096;
 
-// Written by the signal handler, read by the event loop.
-int signalPipe[2] = {-1, -1};
-// The source whose socket exit() has to remove, if any, and the process that
-// opened it (a forked child's exit() must leave it alone).
-EventSource* openSource = nullptr;
-pid_t openSourceProcess = 0;
-struct sigaction previousInt, previousTerm;
-
-extern "C" void onQuitSignal(int) {
-    int saved = errno;
-    char byte = 'q';
-    // A full pipe already holds a quit request.
-    ssize_t ignored = write(signalPipe[1], &byte, 1);
-    (void)ignored;
-    errno = saved;
-}
+// The socket exit() has to remove, if any, and the process that opened it
+// (a forked child's exit() must leave it alone).
+EventSocket* liveSocket = nullptr;
+pid_t liveSocketProcess = 0;
 
 bool fillAddress(sockaddr_un& address, const std::string& name) {
     if (name.size() >= sizeof address.sun_path) return false;
@@ -57,66 +40,40 @@ bool fillAddress(sockaddr_un& address, const std::string& name) {
 
 }  // namespace
 
-EventSource::EventSource(const std::string& programName) : program(programName) {
-    if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = onQuitSignal;
-        sigemptyset(&action.sa_mask);
-        // Other threads' blocking calls carry on; the loop's poll sees the pipe.
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &previousInt);
-        sigaction(SIGTERM, &action, &previousTerm);
-    } else {
-        report(std::string("cannot catch SIGINT and SIGTERM: ") + std::strerror(errno));
-    }
+EventSocket::EventSocket(const std::string& programName) : program(programName) {
     openSocket();
     if (listener >= 0) {
         static const bool registered = std::atexit(removeSocketAtExit) == 0;
         (void)registered;
-        openSource = this;
-        openSourceProcess = getpid();
+        liveSocket = this;
+        liveSocketProcess = getpid();
     }
 }
 
-EventSource::~EventSource() {
-    if (openSource == this) openSource = nullptr;
-    for (const QueuedCommand& entry : pending) {
-        auto it = connections.find(entry.connection);
-        if (it != connections.end()) {
-            answer(it->second, entry.sequence, REPLY_QUIT);
-            flush(it->second);
-        }
-    }
+EventSocket::~EventSocket() {
+    if (liveSocket == this) liveSocket = nullptr;
     for (auto& item : connections) close(item.second.fd);
     if (listener >= 0) {
         close(listener);
         removeSocket();
     }
-    if (signalPipe[0] >= 0) {
-        sigaction(SIGINT, &previousInt, nullptr);
-        sigaction(SIGTERM, &previousTerm, nullptr);
-        close(signalPipe[0]);
-        close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
-    }
 }
 
-void EventSource::removeSocket() {
+void EventSocket::removeSocket() {
     // Only if nobody has replaced it meanwhile.
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && info.st_ino == socketInode) unlink(path.c_str());
 }
 
-void EventSource::removeSocketAtExit() {
-    if (openSource && openSourceProcess == getpid()) openSource->removeSocket();
+void EventSocket::removeSocketAtExit() {
+    if (liveSocket && liveSocketProcess == getpid()) liveSocket->removeSocket();
 }
 
-void EventSource::report(const std::string& message) const {
+void EventSocket::report(const std::string& message) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
 }
 
-void EventSource::openSocket() {
+void EventSocket::openSocket() {
     std::string error;
     if (!eventSocketPath(path, error, true)) {
         report("no event socket: " + error);
@@ -167,26 +124,19 @@ void EventSource::openSocket() {
     socketInode = info.st_ino;
 }
 
-void EventSource::queue(const Command& command) {
-    pending.push_back(QueuedCommand{-1, 0, command});
-}
-
-QueuedCommand EventSource::take() {
-    QueuedCommand entry = std::move(pending.front());
-    pending.pop_front();
-    return entry;
-}
-
-void EventSource::finish(const QueuedCommand& entry) {
-    auto it = connections.find(entry.connection);
-    if (it == connections.end()) return;
-    it->second.owed--;
-    answer(it->second, entry.sequence, replyFor(entry.command));
-    flush(it->second);
+void EventSocket::handled(unsigned long token, bool refused) {
+    auto line = waiting.find(token);
+    if (line == waiting.end()) return;
+    // A connection stays until its last line has been answered.
+    Connection& connection = connections.at(line->second.connection);
+    connection.owed--;
+    answer(connection, line->second.sequence, refused ? REPLY_QUIT : line->second.reply);
+    flush(connection);
+    waiting.erase(line);
     dropFinished();
 }
 
-void EventSource::answer(Connection& connection, unsigned long sequence, const std::string& reply) {
+void EventSocket::answer(Connection& connection, unsigned long sequence, const std::string& reply) {
     if (sequence != connection.answeredLines) {
         connection.heldReplies[sequence] = reply;
         return;
@@ -201,7 +151,7 @@ void EventSource::answer(Connection& connection, unsigned long sequence, const s
     }
 }
 
-void EventSource::flush(Connection& connection) {
+void EventSocket::flush(Connection& connection) {
     while (!connection.output.empty()) {
         ssize_t n = send(connection.fd, connection.output.data(), connection.output.size(),
                          MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -220,7 +170,7 @@ void EventSource::flush(Connection& connection) {
     }
 }
 
-void EventSource::dropFinished() {
+void EventSocket::dropFinished() {
     for (auto it = connections.begin(); it != connections.end();) {
         Connection& connection = it->second;
         if (connection.closed && connection.owed == 0 && connection.output.empty()) {
@@ -232,58 +182,42 @@ void EventSource::dropFinished() {
     }
 }
 
-void EventSource::poll(bool wait) {
-    std::vector<pollfd> fds;
-    std::vector<int> ids;  // connection id of each entry of fds, -1 for the others
-    bool room = pending.size() < MAX_QUEUED;
-    if (signalPipe[0] >= 0) {
-        fds.push_back({signalPipe[0], POLLIN, 0});
-        ids.push_back(-1);
-    }
-    if (listener >= 0 && room && connections.size() < MAX_CONNECTIONS) {
+void EventSocket::pollDescriptors(std::vector<pollfd>& fds) {
+    firstDescriptor = fds.size();
+    polled.clear();
+    if (listener >= 0 && connections.size() < MAX_CONNECTIONS) {
         fds.push_back({listener, POLLIN, 0});
-        ids.push_back(-1);
+        polled.push_back(-1);
     }
     for (auto& item : connections) {
         Connection& connection = item.second;
         short events = 0;
-        if (!connection.closed && room && connection.output.size() < MAX_OUTPUT) events |= POLLIN;
+        if (!connection.closed && connection.output.size() < MAX_OUTPUT) events |= POLLIN;
         if (!connection.output.empty()) events |= POLLOUT;
         if (events) {
             fds.push_back({connection.fd, events, 0});
-            ids.push_back(item.first);
+            polled.push_back(item.first);
         }
     }
-    int timeout = wait && pending.empty() ? -1 : 0;
-    int ready;
-    do {
-        ready = ::poll(fds.data(), fds.size(), timeout);
-    } while (ready < 0 && errno == EINTR && timeout == 0);
-    if (ready <= 0) return;  // a signal interrupted the wait: its byte is read next time
+}
 
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        if (fds[i].fd == signalPipe[0]) {
-            char bytes[64];
-            while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            Command quit;
-            quit.kind = Command::Quit;
-            queue(quit);
-        } else if (fds[i].fd == listener) {
+void EventSocket::read(const std::vector<pollfd>& ready, EventQueue& queue) {
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        short revents = ready[firstDescriptor + i].revents;
+        if (!revents) continue;
+        if (polled[i] < 0) {
             accept();
-        } else {
-            auto it = connections.find(ids[i]);
-            if (it == connections.end()) continue;
-            Connection& connection = it->second;
-            if (fds[i].revents & POLLOUT) flush(connection);
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) read(it->first, connection);
+            continue;
         }
+        // Connections only go at the end, in dropFinished().
+        Connection& connection = connections.at(polled[i]);
+        if (revents & POLLOUT) flush(connection);
+        if (revents & (POLLIN | POLLHUP | POLLERR)) read(polled[i], connection, queue);
     }
     dropFinished();
 }
 
-void EventSource::accept() {
+void EventSocket::accept() {
     for (;;) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -296,7 +230,7 @@ void EventSource::accept() {
     }
 }
 
-void EventSource::read(int id, Connection& connection) {
+void EventSocket::read(int id, Connection& connection, EventQueue& queue) {
     char buffer[READ_CHUNK];
     ssize_t n;
     do {
@@ -306,7 +240,7 @@ void EventSource::read(int id, Connection& connection) {
     if (n <= 0) {
         // End of input: a last line without its line end still counts.
         if (!connection.input.empty() && !connection.discarding)
-            queueCommand(id, connection, parseCommand(connection.input));
+            queueLine(id, connection, parseCommand(connection.input), queue);
         connection.input.clear();
         connection.closed = true;
         return;
@@ -320,21 +254,25 @@ void EventSource::read(int id, Connection& connection) {
         } else if (connection.input.size() + part.size() > MAX_LINE + 1) {  // + 1 for a '\r'
             Command tooLong;
             tooLong.error = "line too long";
-            queueCommand(id, connection, tooLong);
+            queueLine(id, connection, tooLong, queue);
             connection.discarding = true;
             connection.input.clear();
         } else {
             connection.input.append(part);
         }
         if (end == std::string_view::npos) break;
-        if (!connection.discarding) queueCommand(id, connection, parseCommand(connection.input));
+        if (!connection.discarding)
+            queueLine(id, connection, parseCommand(connection.input), queue);
         connection.input.clear();
         connection.discarding = false;
         data.remove_prefix(end + 1);
     }
 }
 
-void EventSource::queueCommand(int id, Connection& connection, const Command& command) {
-    pending.push_back(QueuedCommand{id, connection.queuedLines++, command});
+void EventSocket::queueLine(int id, Connection& connection, const Command& command,
+                            EventQueue& queue) {
+    unsigned long token = nextToken++;
+    waiting[token] = Line{id, connection.queuedLines++, replyFor(command)};
     connection.owed++;
+    queue.push(command, this, token);
 }
