@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "app/refreshthread.h"
+#include "config/volume.h"
 #include "display/canvas.h"
 #include "display/graphics.h"
 #include "player/xmms2control.h"
@@ -50,8 +51,6 @@ const unsigned short KEY_FLIP = 0x103C;  // pressed: flip closed; released: open
 // The framework's start notification; later ones are incoming calls.
 const int PROPERTY_START_OR_CALL = 998;
 const int STATE_CALL = 4;
-const unsigned short VOLUME_MAX = 85;  // the skin's volume range is 0..85
-const unsigned short VOLUME_STEP = 5;
 
 void startRefresh() {
     if (pthread) pthread->start();
@@ -79,15 +78,14 @@ void showCanvas() {
 // The new volume level after a volume key; the player must exist.
 unsigned short changeVolume(bool up) {
     if (pthread && pthread->isRunning())
-        return xmmsC->volumeRelNoWait(up ? VOLUME_STEP : -VOLUME_STEP);
+        return xmmsC->volumeRelNoWait(up ? volume::kStep : -volume::kStep);
     unsigned short level;
     if (up) {
-        level = static_cast<unsigned short>(xmmsC->volume() + VOLUME_STEP);
-        if (level >= VOLUME_MAX) level = VOLUME_MAX;
+        level = static_cast<unsigned short>(xmmsC->volume() + volume::kStep);
+        if (level >= volume::kMax) level = volume::kMax;
     } else {
-        // Below zero wraps around to a large value: that means zero.
-        level = static_cast<unsigned short>(xmmsC->volume() - VOLUME_STEP);
-        if (level > 190) level = 0;
+        level = static_cast<unsigned short>(xmmsC->volume() - volume::kStep);
+        if (volume::wrappedBelowZero(level)) level = 0;
     }
     xmmsC->volume(level);
     return level;
