@@ -91,6 +91,40 @@ unsigned short changeVolume(bool up) {
     return level;
 }
 
+// Carries out on the player what a touch meant; the skin has already changed
+// its own state (time mode, shuffle, repeat, held controls).
+void apply(const TouchAction& action) {
+    switch (action.kind) {
+        case TouchAction::Previous:
+            xmmsC->prev();
+            break;
+        case TouchAction::Play:
+            xmmsC->play();
+            break;
+        case TouchAction::Pause:
+            xmmsC->toggleplay();
+            break;
+        case TouchAction::Stop:
+            xmmsC->stop();
+            break;
+        case TouchAction::Next:
+            xmmsC->next();
+            break;
+        case TouchAction::Seek:
+            xmmsC->seek(action.value);
+            break;
+        case TouchAction::SetVolume:
+            xmmsC->volumeNoWait(static_cast<unsigned short>(action.value));
+            break;
+        case TouchAction::None:
+        case TouchAction::ToggleTimeMode:
+        case TouchAction::Shuffle:
+        case TouchAction::Repeat:
+        case TouchAction::Close:  // the application's own business
+            break;
+    }
+}
+
 }  // namespace
 
 MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type)
@@ -244,7 +278,7 @@ void MyApplication::mousePress(int x, int y) {
     if (!xmmsC) return;
     if (skin.verifyTimePressed(x, y)) {
         showCanvas();
-    } else if (skin.verifyVolPressed(xmmsC, x, y)) {
+    } else if (skin.verifyVolPressed(x, y)) {
         volPressed = true;
         showCanvas();
     } else if (skin.verifyControlPressed(x, y)) {
@@ -259,7 +293,7 @@ void MyApplication::mousePress(int x, int y) {
 void MyApplication::mouseMove(int x, int y) {
     if (!xmmsC) return;
     if (volPressed) {
-        if (skin.verifyVolMoved(xmmsC, x)) showCanvas();
+        if (skin.verifyVolMoved(x)) showCanvas();
     } else if (controlPressed) {
         if (skin.verifyControlMoved(x, y)) showCanvas();
     } else if (progressPressed) {
@@ -272,16 +306,17 @@ void MyApplication::mouseRelease(int x, int y) {
     if (!xmmsC) return;
     bool copyNeeded = false;
     if (volPressed) {
-        copyNeeded = skin.verifyVolReleased(xmmsC, x);
+        apply(skin.verifyVolReleased(x));
+        copyNeeded = true;
     } else if (controlPressed) {
-        skin.verifyControlReleased(xmmsC, x, y);
+        apply(skin.verifyControlReleased(x, y));
         if (initializeVol) {
             fetchVolume();
             initializeVol = false;
         }
         copyNeeded = true;
     } else if (progressPressed) {
-        skin.verifyProgressReleased(xmmsC, x);
+        apply(skin.verifyProgressReleased(x));
         copyNeeded = true;
     } else if (skin.verifyClosePressed(x, y)) {
         close();
