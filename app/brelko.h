@@ -2,7 +2,7 @@
 // through qwsEventFilter() and turns it into the player's behaviour.
 //
 // One instance lives on main()'s stack (app/brelko.cpp); its meta-object
-// support is in app/moc_brelko.cpp.
+// support is in app/metaobject.cpp.
 #ifndef APP_BRELKO_H
 #define APP_BRELKO_H
 
