@@ -1,6 +1,7 @@
 // bench_app: the platform's event path (one event sent over the event socket,
 // delivered through the filter and answered, as phonectl and the tests use
-// it), and the refresh thread's 100 ms period while signals keep arriving.
+// it), and the refresh thread: a start and stop while it waits, and its 100 ms
+// period while signals keep arriving.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -115,6 +116,17 @@ void BM_TickPeriodUnderSignals(benchmark::State& state) {
     signal(SIGUSR1, SIG_DFL);
 }
 BENCHMARK(BM_TickPeriodUnderSignals)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A start and an at once stop: the stop wakes a thread waiting out its 100 ms
+// period, so a round costs creating and joining the thread, not the period.
+void BM_StartAndStopWhileWaiting(benchmark::State& state) {
+    RefreshThread thread([](unsigned long) {});
+    for (auto _ : state) {
+        thread.start();
+        thread.stop();
+    }
+}
+BENCHMARK(BM_StartAndStopWhileWaiting)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
