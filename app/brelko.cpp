@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
 
     MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
     app.enableTouchSound(false);
-    app.connectPlayer();
+    app.connectPlayer();  // ends the process when no daemon answers
     skin.load("winamp", screen.graphics());
     skin.setSongInfo(300, "Not playing", 44, 128, true);
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     std::printf("Install path: %s\n", installPath.latin1());
 
     app.createMainWidget();
-    app.createRefreshThread();
+    app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
     // Returns after the close gesture or when the platform asks to quit; the
     // application's destruction then stops the refresh thread before the
     // skin and the screen go.
