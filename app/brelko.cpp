@@ -1,305 +1,118 @@
-// The program's main file: the global objects every part of the program
-// reaches, the application's event filter (focus, flip, calls, keys) and
-// touch gestures, and main().
+// The program's main file: main(), which builds the screen, the skin, the
+// application with its player and refresh thread, and runs the event loop;
+// and the application's side of the event filter and of the refresh thread.
 //
 // Run it from the directory holding res/winamp, with the daemon's address in
 // XMMS_PATH (or the client configuration), the framebuffer device in
 // FRAMEBUFFER (default /dev/fb0), and drive it through its event socket
 // (see platform/protocol.h and phonectl).
+//
+// A touch's way: event source -> MyApplication::qwsEventFilter ->
+// EventFilter -> the skin's hit test -> EventFilter::apply -> the player.
+// A frame's way: RefreshThread -> MyApplication::refresh -> the skin ->
+// Screen (canvas) -> the device.
 #include "app/brelko.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "app/refreshthread.h"
-#include "display/canvas.h"
-#include "display/graphics.h"
 #include "player/xmms2control.h"
-#include "skin/skinmanager.h"
 
-// Global objects, in construction order; static destruction runs in reverse,
-// so the skin goes before the canvas, which closes the framebuffer last.
-Canvas canvas;
-Graphics g(&canvas);
-SkinManager skin;
-QString AppPath;
+// The player: the daemon connection, and the filter's commands sent on it.
+class Player final : public PlayerCommands {
+public:
+    // Connects on construction, ending the process when that fails.
+    Xmms2Control daemon;
 
-Xmms2Control* xmmsC = nullptr;
-RefreshThread* pthread = nullptr;
+    void play() override { daemon.play(); }
+    void toggleplay() override { daemon.toggleplay(); }
+    void stop() override { daemon.stop(); }
+    void prev() override { daemon.prev(); }
+    void next() override { daemon.next(); }
+    unsigned short volume() override { return daemon.volume(); }
+    void volume(unsigned short level) override { daemon.volume(level); }
+    void volumeNoWait(unsigned short level) override { daemon.volumeNoWait(level); }
+    unsigned short volumeRelNoWait(short delta) override { return daemon.volumeRelNoWait(delta); }
+    void seek(long ms) override { daemon.seek(ms); }
 
-// State of the event filter; main() sets them again before the event loop.
-int estado = 0;
-bool openned = true;
-bool focused = true;
-int ignore_opens = 0;
-bool justClosed = false;
-time_t initSignalTime = 0;
-bool initializeVol = true;
-bool mousePressed = false;
+    // The track record of the refresh thread's fetches, reused for each.
+    SongInfo track;
+};
 
-namespace {
-
-// Qt key codes of the phone's keys.
-const unsigned short KEY_ENTER = 0x1005;
-const unsigned short KEY_LEFT = 0x1012;
-const unsigned short KEY_RIGHT = 0x1014;
-const unsigned short KEY_PRIOR = 0x1016;
-const unsigned short KEY_NEXT = 0x1017;
-const unsigned short KEY_FLIP = 0x103C;  // pressed: flip closed; released: opened
-
-// The framework's start notification; later ones are incoming calls.
-const int PROPERTY_START_OR_CALL = 998;
-const int STATE_CALL = 4;
-const unsigned short VOLUME_MAX = 85;  // the skin's volume range is 0..85
-const unsigned short VOLUME_STEP = 5;
-
-void startRefresh() {
-    if (pthread) pthread->start();
-}
-
-void stopRefresh() {
-    if (pthread) pthread->stop();
-}
-
-// The skin's volume display from the daemon's level.
-void fetchVolume() {
-    if (xmmsC) skin.setVolume(xmmsC->volume());
-}
-
-void redrawMain() {
-    std::lock_guard<std::mutex> frame(frameLock);
-    skin.drawMain();
-}
-
-void showCanvas() {
-    std::lock_guard<std::mutex> frame(frameLock);
-    canvas.paint();
-}
-
-// The new volume level after a volume key; the player must exist.
-unsigned short changeVolume(bool up) {
-    if (pthread && pthread->isRunning())
-        return xmmsC->volumeRelNoWait(up ? VOLUME_STEP : -VOLUME_STEP);
-    unsigned short level;
-    if (up) {
-        level = static_cast<unsigned short>(xmmsC->volume() + VOLUME_STEP);
-        if (level >= VOLUME_MAX) level = VOLUME_MAX;
-    } else {
-        // Below zero wraps around to a large value: that means zero.
-        level = static_cast<unsigned short>(xmmsC->volume() - VOLUME_STEP);
-        if (level > 190) level = 0;
-    }
-    xmmsC->volume(level);
-    return level;
-}
-
-}  // namespace
-
-MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type)
-    : ZApplication(argc, argv, type),
-      volPressed(false),
-      controlPressed(false),
-      progressPressed(false) {}
+MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type, Screen& screen,
+                             SkinManager& skin)
+    : ZApplication(argc, argv, type), screen(screen), skin(skin), filter(skin, *this) {}
 
 MyApplication::~MyApplication() = default;
 
 bool MyApplication::qwsEventFilter(QWSEvent* event) {
-    switch (event->type) {
-        case QWSEvent::Mouse:
-            if (event->buttons != 0) {
-                if (!mousePressed) {
-                    mousePressed = true;
-                    mousePress(event->x, event->y);
-                } else {
-                    mouseMove(event->x, event->y);
-                }
-            } else {
-                mousePressed = false;
-                mouseRelease(event->x, event->y);
-            }
-            break;
-        case QWSEvent::Focus:
-            if (event->getFocus)
-                focusIn();
-            else
-                focusOut();
-            break;
-        case QWSEvent::Key:
-            if (event->isPress) {
-                if (keyPressed(event->keyCode)) return true;
-            } else if (event->keyCode == KEY_FLIP) {
-                flipOpened();
-            }
-            break;
-        case QWSEvent::PropertyNotify:
-            if (event->property == PROPERTY_START_OR_CALL) startOrCall();
-            break;
-    }
-    return ZApplication::qwsEventFilter(event);
+    return filter.handle(*event) || ZApplication::qwsEventFilter(event);
 }
 
-bool MyApplication::keyPressed(unsigned short key) {
-    switch (key) {
-        case KEY_ENTER:
-            if (estado == STATE_CALL || !xmmsC) return false;
-            xmmsC->toggleplay();
-            if (initializeVol) {
-                fetchVolume();
-                initializeVol = false;
-            }
-            return true;
-        case KEY_LEFT:
-            if (xmmsC) xmmsC->prev();
-            return false;
-        case KEY_RIGHT:
-            if (xmmsC) xmmsC->next();
-            return false;
-        case KEY_PRIOR:
-        case KEY_NEXT:
-            if (estado == STATE_CALL || !xmmsC) return false;
-            skin.setVolume(changeVolume(key == KEY_PRIOR));
-            return true;
-        case KEY_FLIP:
-            printf("Flip closed estado = %d\n", estado);
-            if (estado > 0) {
-                if (focused) {
-                    stopRefresh();
-                    focused = false;
-                }
-                justClosed = true;
-            }
-            openned = false;
-            return false;
-    }
-    return false;
+void MyApplication::connectPlayer() { daemonPlayer = std::make_unique<Player>(); }
+
+void MyApplication::createMainWidget() {
+    mainWidget = new ZMainWidget(nullptr, nullptr, 0);
+    mainWidget->showFullScreen();
+    ZApplication::showMainWidget(mainWidget);
 }
 
-void MyApplication::flipOpened() {
-    if (estado <= 0) {
-        printf("Flip openned estado = %d\n", estado);
-        openned = true;
-    } else if (ignore_opens > 0) {
-        // This opening answers a call that came with the flip closed.
-        ignore_opens--;
-    } else {
-        startRefresh();
-        redrawMain();
-        mainWidget->raise();
-        focused = true;
-        estado = 2;
-        printf("Flip openned estado = %d\n", estado);
-        openned = true;
-    }
+void MyApplication::createRefreshThread() {
+    refreshThread = std::make_unique<RefreshThread>([this](unsigned long tick) { refresh(tick); });
 }
 
-void MyApplication::startOrCall() {
-    time_t now = time(nullptr);
-    if (estado == 0) {
-        estado = 1;
-        initSignalTime = now;
-        fetchVolume();
-    } else if (now - initSignalTime > 2) {
-        initSignalTime = 0;
-        stopRefresh();
-        printf("***** CALL *****\n");
-        if (xmmsC) xmmsC->stop();
-        estado = STATE_CALL;
-        ignore_opens = openned ? 0 : 1;
-        processEvents();
-        mainWidget->showFullScreen();
-        mainWidget->raise();
-        // Events handled just now may have closed the player.
-        fetchVolume();
+void MyApplication::refresh(unsigned long tick) {
+    Xmms2Control& daemon = daemonPlayer->daemon;
+    if (RefreshThread::fetchesTrack(tick)) {
+        SongInfo& track = daemonPlayer->track;
+        daemon.songInfo(daemon.currentId(), &track);
+        skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
+        skin.setStatus(daemon.playbackStatus(), false, false);
     }
+    const unsigned int playTime = daemon.playTime();
+    screen.drawAndPresent([&] {
+        if (RefreshThread::drawsTitle(tick)) skin.drawTitle();
+        skin.drawProgresBar(playTime);
+        skin.drawVolume();
+        skin.drawControl();
+        skin.drawEqpl();
+    });
 }
 
-void MyApplication::focusIn() {
-    if (estado > 0) {
-        if (!focused) printf("got focus");
-        mainWidget->raise();
-        startRefresh();
-        redrawMain();
-        focused = true;
-    }
-    printf("Focus in\n");
-    processEvents();
+PlayerCommands* MyApplication::player() { return daemonPlayer.get(); }
+
+void MyApplication::startRefresh() {
+    if (refreshThread) refreshThread->start();
 }
 
-void MyApplication::focusOut() {
-    if (estado > 0) {
-        if (focused) {
-            printf("lost focus");
-            stopRefresh();
-            focused = false;
-        }
-        // Losing focus because the flip closed: stay the front window below.
-        if (!openned && justClosed) mainWidget->raise();
-    }
-    justClosed = false;
-    printf("Focus out\n");
-    processEvents();
+void MyApplication::stopRefresh() {
+    if (refreshThread) refreshThread->stop();
 }
 
-// Every control talks to the player; once the program is closing (no
-// player), touches do nothing.
-void MyApplication::mousePress(int x, int y) {
-    if (!xmmsC) return;
-    if (skin.verifyTimePressed(x, y)) {
-        showCanvas();
-    } else if (skin.verifyVolPressed(xmmsC, x, y)) {
-        volPressed = true;
-        showCanvas();
-    } else if (skin.verifyControlPressed(x, y)) {
-        controlPressed = true;
-        showCanvas();
-    } else if (skin.verifyProgressPressed(x, y)) {
-        progressPressed = true;
-        showCanvas();
-    }
+bool MyApplication::refreshing() const { return refreshThread && refreshThread->isRunning(); }
+
+void MyApplication::redrawMain() {
+    screen.draw([this] { skin.drawMain(); });
 }
 
-void MyApplication::mouseMove(int x, int y) {
-    if (!xmmsC) return;
-    if (volPressed) {
-        if (skin.verifyVolMoved(xmmsC, x)) showCanvas();
-    } else if (controlPressed) {
-        if (skin.verifyControlMoved(x, y)) showCanvas();
-    } else if (progressPressed) {
-        skin.verifyProgressMoved(x);
-        showCanvas();
-    }
-}
+void MyApplication::present() { screen.present(); }
 
-void MyApplication::mouseRelease(int x, int y) {
-    if (!xmmsC) return;
-    bool copyNeeded = false;
-    if (volPressed) {
-        copyNeeded = skin.verifyVolReleased(xmmsC, x);
-    } else if (controlPressed) {
-        skin.verifyControlReleased(xmmsC, x, y);
-        if (initializeVol) {
-            fetchVolume();
-            initializeVol = false;
-        }
-        copyNeeded = true;
-    } else if (progressPressed) {
-        skin.verifyProgressReleased(xmmsC, x);
-        copyNeeded = true;
-    } else if (skin.verifyClosePressed(x, y)) {
-        close();
-    }
-    volPressed = controlPressed = progressPressed = false;
-    if (copyNeeded) showCanvas();
-}
+void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }
+
+void MyApplication::raiseMainWidget() { mainWidget->raise(); }
+
+void MyApplication::handlePendingEvents() { processEvents(); }
 
 void MyApplication::close() {
     stopRefresh();
-    delete xmmsC;
-    xmmsC = nullptr;
-    delete pthread;
-    pthread = nullptr;
-    exit(0);
+    daemonPlayer.reset();
+    refreshThread.reset();
+    QApplication::exit(0);
 }
+
+void MyApplication::print(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+time_t MyApplication::now() { return std::time(nullptr); }
 
 extern "C" void ezx_quit() {}
 
@@ -308,33 +121,26 @@ extern "C" void WIN_FlushMessageQueue() {
 }
 
 int main(int argc, char** argv) {
-    MyApplication app(argc, argv, QApplication::GuiClient);
-    app.enableTouchSound(false);
+    // Static storage, so that they go also when the player's start-up ends
+    // the process with exit(): the skin first, then the screen, which closes
+    // the device last.
+    static Screen screen;
+    static SkinManager skin;
 
-    // Ends the process when the daemon cannot be reached.
-    xmmsC = new Xmms2Control();
-    skin.load("winamp", &g);
+    MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
+    app.enableTouchSound(false);
+    app.connectPlayer();  // ends the process when no daemon answers
+    skin.load("winamp", screen.graphics());
     skin.setSongInfo(300, "Not playing", 44, 128, true);
 
-    AppPath = QString::fromLatin1(argv[0]);
-    AppPath.truncate(AppPath.findRev("/") + 1);
-    printf("Install path: %s\n", AppPath.latin1());
+    QString installPath = QString::fromLatin1(argv[0]);
+    installPath.truncate(installPath.findRev("/") + 1);
+    std::printf("Install path: %s\n", installPath.latin1());
 
-    app.mainWidget = new ZMainWidget(nullptr, nullptr, 0);
-    app.mainWidget->showFullScreen();
-    app.showMainWidget(app.mainWidget);
-
-    // Created stopped: the event filter starts it once the phone lets it.
-    pthread = new RefreshThread();
-    pthread->init(&canvas, &g, &skin, xmmsC, &app);
-
-    focused = true;
-    ignore_opens = 0;
-    estado = 0;
-    openned = true;
-
-    int result = app.exec();
-    // Never draw with objects that static destruction is about to take.
-    if (pthread && pthread->isRunning()) pthread->stop();
-    return result;
+    app.createMainWidget();
+    app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
+    // Returns after the close gesture or when the platform asks to quit; the
+    // application's destruction then stops the refresh thread before the
+    // skin and the screen go.
+    return app.exec();
 }

@@ -1,16 +1,36 @@
 // The application class: receives every window-system event of the phone
-// through qwsEventFilter() and turns it into the player's behaviour.
+// through qwsEventFilter() and hands it to its EventFilter, whose host it
+// is. It owns the player and the refresh thread, draws on the screen and
+// brings the main widget to the front.
 //
-// One instance lives on main()'s stack (app/brelko.cpp); its meta-object
-// support is in app/moc_brelko.cpp.
+// main() (app/brelko.cpp) builds one on its stack over the screen and the
+// skin, which outlive it:
+//
+//   MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
+//   app.connectPlayer();        // ends the process when no daemon answers
+//   ...load the skin...
+//   app.createMainWidget();
+//   app.createRefreshThread();  // created stopped; the filter starts it
+//   return app.exec();          // destruction stops the thread
+//
+// Its meta-object support is in app/metaobject.cpp. Threads: everything runs
+// on the event-loop thread except refresh(), the refresh thread's tick.
 #ifndef APP_BRELKO_H
 #define APP_BRELKO_H
 
+#include <memory>
+
+#include "app/eventfilter.h"
+#include "app/refreshthread.h"
+#include "app/screen.h"
 #include "platform/platform.h"
 
-class MyApplication : public ZApplication {
+class Player;
+
+class MyApplication : public ZApplication, private EventFilter::Host {
 public:
-    MyApplication(int& argc, char** argv, QApplication::Type type);
+    MyApplication(int& argc, char** argv, QApplication::Type type, Screen& screen,
+                  SkinManager& skin);
     ~MyApplication() override;
 
     QMetaObject* metaObject() const override { return staticMetaObject(); }
@@ -22,25 +42,37 @@ public:
 
     bool qwsEventFilter(QWSEvent* event) override;
 
-    ZMainWidget* mainWidget = nullptr;
+    // Start-up, in this order.
+    void connectPlayer();
+    void createMainWidget();
+    void createRefreshThread();
 
 private:
-    void focusIn();
-    void focusOut();
-    void mousePress(int x, int y);
-    void mouseMove(int x, int y);
-    void mouseRelease(int x, int y);
-    // The parts of the filter for keys, the flip opening and property 998.
-    bool keyPressed(unsigned short key);
-    void flipOpened();
-    void startOrCall();
-    // The close gesture: ends the refresh thread, the player and the loop.
-    void close();
+    // EventFilter::Host
+    PlayerCommands* player() override;
+    void startRefresh() override;
+    void stopRefresh() override;
+    bool refreshing() const override;
+    void redrawMain() override;
+    void present() override;
+    void showMainWidgetFullScreen() override;
+    void raiseMainWidget() override;
+    void handlePendingEvents() override;
+    void close() override;
+    void print(const std::string& text) override;
+    time_t now() override;
 
-    // A touch that began on the volume bar, a button or the seek bar is held.
-    bool volPressed;
-    bool controlPressed;
-    bool progressPressed;
+    // One tick of the refresh thread: the player's play time (and on some
+    // ticks its track and status) into the skin, then one frame.
+    void refresh(unsigned long tick);
+
+    Screen& screen;
+    SkinManager& skin;
+    EventFilter filter;
+    ZMainWidget* mainWidget = nullptr;  // never deleted: the platform keeps its windows
+    // Destroyed in reverse: the thread stops before the player it asks goes.
+    std::unique_ptr<Player> daemonPlayer;
+    std::unique_ptr<RefreshThread> refreshThread;
 };
 
 // Unused entry points the phone's framework may look up in a program.

@@ -1,57 +1,60 @@
-// The refresh thread: about ten times a second it asks the player for the
-// play time (every 11th tick also the current track and the status), has the
-// skin redraw its changing parts and copies the canvas to the framebuffer.
+// The refresh thread: from start() to stop() it waits one period (100 ms)
+// and then runs one tick, over and over. The program's tick
+// (MyApplication::refresh) asks the player for the play time, now and then
+// for the track and the status, has the skin redraw its changing parts and
+// presents the frame; fetchesTrack() and drawsTitle() give the cadence of
+// the slower parts.
 //
-//   RefreshThread t;
-//   t.init(&canvas, &g, &skin, xmmsC, &app);
-//   t.start();   // from the event-loop thread; a second start does nothing
-//   t.stop();    // returns once the current tick has finished
+//   RefreshThread thread([&](unsigned long tick) { ... });
+//   thread.start();  // a second start while running does nothing
+//   thread.stop();   // wakes a waiting thread at once; during a tick, it
+//                    // returns once that tick has ended
+//
+// Threads: start(), stop() and destruction belong to one controlling thread
+// (the event loop); isRunning() may be asked from any thread. The tick runs
+// on the refresh thread alone.
 #ifndef APP_REFRESHTHREAD_H
 #define APP_REFRESHTHREAD_H
 
-#include <pthread.h>
-
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
-
-class Canvas;
-class Graphics;
-class MyApplication;
-class SkinManager;
-class Xmms2Control;
-
-// Held by a thread for the whole of a redraw and its copy to the screen, so no
-// frame on the screen mixes two threads' half-drawn work.
-extern std::mutex frameLock;
+#include <thread>
 
 class RefreshThread {
 public:
-    RefreshThread() = default;
+    // One tick's work; `tick` counts from 1 at every start.
+    using Tick = std::function<void(unsigned long tick)>;
+    static constexpr std::chrono::milliseconds kPeriod{100};
+
+    explicit RefreshThread(Tick tick, std::chrono::milliseconds period = kPeriod);
+    ~RefreshThread();  // stops the thread
     RefreshThread(const RefreshThread&) = delete;
     RefreshThread& operator=(const RefreshThread&) = delete;
 
-    void init(Canvas* canvas, Graphics* graphics, SkinManager* skin, Xmms2Control* control,
-              MyApplication* app);
     bool isRunning() const { return running; }
-    // 0, or the error of creating the thread.
+    // 0, or the error number of creating the thread.
     int start();
-    // 0, or the error of joining the thread.
-    int stop();
+    void stop();
 
-    static void* entryPoint(void* arg);
-    int run();
-    static void delay(unsigned int milliseconds);
+    // The ticks that fetch the track and the status: 3, 14, 25, ... (every
+    // 11th from the third), and those that draw the title: 3, 9, 15, ...
+    // (every 6th), so the text shows about 300 ms after every start.
+    static bool fetchesTrack(unsigned long tick) { return tick >= 3 && (tick - 3) % 11 == 0; }
+    static bool drawsTitle(unsigned long tick) { return tick >= 3 && (tick - 3) % 6 == 0; }
 
 private:
-    MyApplication* app = nullptr;
-    Graphics* graphics = nullptr;
-    Canvas* screen = nullptr;
-    SkinManager* skinManager = nullptr;
-    Xmms2Control* control = nullptr;
-    std::atomic<bool> running{false};
-    std::atomic<bool> keepRunning{false};
-    pthread_t threadId{};
-    bool joinable = false;  // a started thread waits to be joined
+    void run();
+
+    const Tick tick;
+    const std::chrono::milliseconds period;
+    std::atomic<bool> running{false};  // from a successful start until the loop has ended
+    std::mutex lock;                   // guards stopRequested
+    std::condition_variable wake;      // signalled by stop()
+    bool stopRequested = false;
+    std::thread worker;
 };
 
 #endif

@@ -13,12 +13,11 @@
 
 #include <algorithm>
 
+#include "config/volume.h"
 #include "player/clientconfig.h"
 
 namespace {
 
-// Highest volume the player ever sets.
-const unsigned short maxVolume = 85;
 // currentVolume once connected; any level above 100 has yet to be read.
 const unsigned short unreadVolume = 111;
 // The daemon's playback status numbers (0 is stopped).
@@ -211,7 +210,7 @@ unsigned short Xmms2Control::volume() {
 
 void Xmms2Control::volume(unsigned short v) {
     Lock hold(exchange);
-    currentVolume = std::min(v, maxVolume);
+    currentVolume = std::min(v, volume::kMax);
     // This form can afford to wait: learn the channels first if no read has.
     if (!channelsLearned) readVolume(false);
     sendVolume(currentVolume, true);
@@ -219,7 +218,7 @@ void Xmms2Control::volume(unsigned short v) {
 
 void Xmms2Control::volumeNoWait(unsigned short v) {
     Lock hold(exchange);
-    currentVolume = std::min(v, maxVolume);
+    currentVolume = std::min(v, volume::kMax);
     sendVolume(currentVolume, false);
 }
 
@@ -227,12 +226,10 @@ unsigned short Xmms2Control::volumeRelNoWait(short delta) {
     Lock hold(exchange);
     if (currentVolume > 100) currentVolume = readVolume(true);
     currentVolume = static_cast<unsigned short>(currentVolume + delta);
-    // With steps as small as the keys' ±5, a sum above 190 can only come from
-    // going below zero.
-    if (currentVolume > 190)
+    if (volume::wrappedBelowZero(currentVolume))
         currentVolume = 0;
-    else if (currentVolume > maxVolume)
-        currentVolume = maxVolume;
+    else if (currentVolume > volume::kMax)
+        currentVolume = volume::kMax;
     sendVolume(currentVolume, false);
     return currentVolume;
 }

@@ -49,7 +49,7 @@ public:
     void next();
     void prev();
 
-    // Volume, 0..85 when set by us.
+    // Volume, 0..volume::kMax (config/volume.h) when set by us.
     unsigned short volume();
     void volume(unsigned short v);
     void volumeNoWait(unsigned short v);

@@ -8,6 +8,8 @@
 // values. The misspelled `...Heigth` names are the established ones.
 #pragma once
 
+#include "config/volume.h"
+
 // Base sizes and positions.
 inline constexpr int titleBarHeigth = 15;
 inline constexpr int playingLeft = 20;
@@ -19,7 +21,7 @@ inline constexpr int volLeftX = 70;
 inline constexpr int volWidth = 68;
 inline constexpr int volHeigth = 10;
 inline constexpr int volGuideWidth = 14;
-inline constexpr int volMaxVal = 85;
+inline constexpr int volMaxVal = volume::kMax;  // the volume bar's full scale
 inline constexpr int volImageLineHeigth = 15;
 inline constexpr int numBars = 27;
 inline constexpr int controlWidth = 114;

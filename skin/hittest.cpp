@@ -1,7 +1,6 @@
 // Touch hit tests of the main window: each `verify...` operation tests one
 // control's rectangle, updates the touch state that the next frame shows,
-// and on release sends the player command. Runs on the event-loop thread.
-#include "player/xmms2control.h"
+// and on release reports what the touch means. Runs on the event-loop thread.
 #include "skin/geometry.h"
 #include "skin/skinmanager.h"
 
@@ -28,31 +27,30 @@ int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / contr
 
 }  // namespace
 
-bool SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
-    if (!timeArea.contains(x, y)) return false;
+TouchAction SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
+    if (!timeArea.contains(x, y)) return {};
     timeMode = 1 - timeMode;
-    return true;
+    return {TouchAction::ToggleTimeMode};
 }
 
-bool SkinManager::verifyVolPressed(Xmms2Control*, unsigned int x, unsigned int y) {
+bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {
     if (!volumeBar.contains(x, y)) return false;
     calcVolX(static_cast<int>(x));
     volumePressed = true;
     return true;
 }
 
-bool SkinManager::verifyVolMoved(Xmms2Control*, unsigned int x) {
+bool SkinManager::verifyVolMoved(unsigned int x) {
     if (!volumeBar.containsX(x)) return false;
     calcVolX(static_cast<int>(x));
     return true;
 }
 
-bool SkinManager::verifyVolReleased(Xmms2Control* player, unsigned int x) {
+TouchAction SkinManager::verifyVolReleased(unsigned int x) {
     calcVolX(static_cast<int>(x));
     volumePressed = false;
     const unsigned int level = static_cast<unsigned int>(volMaxVal) * volumeX / volMaxPos;
-    player->volumeNoWait(static_cast<unsigned short>(level));
-    return true;
+    return {TouchAction::SetVolume, static_cast<long>(level)};
 }
 
 bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
@@ -67,13 +65,13 @@ bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
 
 void SkinManager::verifyProgressMoved(unsigned int x) { calcPrX(static_cast<int>(x)); }
 
-void SkinManager::verifyProgressReleased(Xmms2Control* player, unsigned int x) {
+TouchAction SkinManager::verifyProgressReleased(unsigned int x) {
     calcPrX(static_cast<int>(x));
+    progressDragging = false;
     // 64-bit product: exact also for songs too long for 32 bits (> 23598 s).
     const unsigned long long offset = static_cast<unsigned int>(progressX - prBarGuideBaseX);
     const unsigned long long target = 1000ULL * songLength * offset / prBarMaxPos;
-    player->seek(static_cast<long>(target));
-    progressDragging = false;
+    return {TouchAction::Seek, static_cast<long>(target)};
 }
 
 bool SkinManager::verifyControlPressed(unsigned int x, unsigned int y) {
@@ -122,40 +120,33 @@ bool SkinManager::verifyControlMoved(unsigned int x, unsigned int y) {
     return false;
 }
 
-void SkinManager::verifyControlReleased(Xmms2Control* player, unsigned int x, unsigned int y) {
+TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
     // The button under the finger at release time acts, if any.
+    TouchAction action;
     if (verifyControlMoved(x, y)) {
         if (controlBtnPressed) {
-            switch (controlBtnIndex) {
-                case 0:
-                    player->prev();
-                    break;
-                case 1:
-                    player->play();
-                    break;
-                case 2:
-                    player->toggleplay();
-                    break;
-                case 3:
-                    player->stop();
-                    break;
-                case 4:
-                    player->next();
-                    break;
-            }
+            // The transport strip's buttons, left to right.
+            static constexpr TouchAction::Kind transport[] = {TouchAction::Previous,
+                                                              TouchAction::Play, TouchAction::Pause,
+                                                              TouchAction::Stop, TouchAction::Next};
+            action.kind = transport[controlBtnIndex];
         } else if (shufflePressed) {
             shuffle = !shuffle;
+            action.kind = TouchAction::Shuffle;
         } else if (repeatPressed) {
             repeat = !repeat;
+            action.kind = TouchAction::Repeat;
         }
     }
     controlBtnIndex = -1;
     controlBtnPressed = false;
     shufflePressed = false;
     repeatPressed = false;
+    return action;
 }
 
-bool SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
-    return x >= static_cast<unsigned int>(238 - titleBarHeigth) &&
-           y < static_cast<unsigned int>(titleBarHeigth - 2);
+TouchAction SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
+    const bool inCorner = x >= static_cast<unsigned int>(238 - titleBarHeigth) &&
+                          y < static_cast<unsigned int>(titleBarHeigth - 2);
+    return inCorner ? TouchAction{TouchAction::Close} : TouchAction{};
 }

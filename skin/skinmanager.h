@@ -5,24 +5,24 @@
 // the skin to a Graphics, then feed it with the `set...` operations, repaint
 // regions with the `draw...` operations (they draw into the canvas and never
 // copy it to the screen) and hand touches to the `verify...` operations,
-// which change the touch state and send player commands on release.
+// which change the touch state and report what a touch means (TouchAction)
+// for the application to carry out.
 //
 // Threads: the refresh thread stores the song and status and draws; the
 // event-loop thread answers touches, sets the volume and draws the
 // background. Every field that both threads touch is atomic, and the title
 // text is swapped and read under `titleLock`, so neither side can see a
-// half-written value. The hit tests live in hittest.cpp and need the
-// player library (brelko_player) at link time; the rest does not.
+// half-written value. The hit tests live in hittest.cpp.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 
 #include "display/pngimage.h"
+#include "skin/touchaction.h"
 
 class Graphics;
 class XmmsFont;
-class Xmms2Control;
 
 // New malloc'ed copy of `s` with every byte passed through the C library's
 // toupper; the caller frees it.
@@ -55,18 +55,20 @@ public:
     void drawEqpl();
     void drawTitle();
 
-    // Touch hit tests, in screen coordinates.
-    bool verifyTimePressed(unsigned int x, unsigned int y);
-    bool verifyVolPressed(Xmms2Control* player, unsigned int x, unsigned int y);
-    bool verifyVolMoved(Xmms2Control* player, unsigned int x);
-    bool verifyVolReleased(Xmms2Control* player, unsigned int x);
+    // Touch hit tests, in screen coordinates. The press and move tests say
+    // whether their control takes the touch; the releases, the time display
+    // and the close button report what the touch means (None for nothing).
+    TouchAction verifyTimePressed(unsigned int x, unsigned int y);
+    bool verifyVolPressed(unsigned int x, unsigned int y);
+    bool verifyVolMoved(unsigned int x);
+    TouchAction verifyVolReleased(unsigned int x);  // SetVolume
     bool verifyProgressPressed(unsigned int x, unsigned int y);
     void verifyProgressMoved(unsigned int x);
-    void verifyProgressReleased(Xmms2Control* player, unsigned int x);
+    TouchAction verifyProgressReleased(unsigned int x);  // Seek
     bool verifyControlPressed(unsigned int x, unsigned int y);
     bool verifyControlMoved(unsigned int x, unsigned int y);
-    void verifyControlReleased(Xmms2Control* player, unsigned int x, unsigned int y);
-    bool verifyClosePressed(unsigned int x, unsigned int y);
+    TouchAction verifyControlReleased(unsigned int x, unsigned int y);
+    TouchAction verifyClosePressed(unsigned int x, unsigned int y);
 
     // Playlist colours of PLEDIT.TXT, section Text; read, never drawn.
     unsigned int colorNormal = 0;

@@ -1,6 +1,7 @@
 // bench_app: the platform's event path (one event sent over the event socket,
 // delivered through the filter and answered, as phonectl and the tests use
-// it), and the refresh thread's 100 ms delay while signals keep interrupting it.
+// it), and the refresh thread: a start and stop while it waits, and its 100 ms
+// period while signals keep arriving.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -73,28 +76,57 @@ BENCHMARK(BM_EventRoundTrip)->UseRealTime();
 
 extern "C" void ignoreSignal(int) {}
 
-// Real time per delay(100) stays 100 ms although a signal arrives every 5 ms.
-void BM_DelayUnderSignals(benchmark::State& state) {
+// Real time from one tick to the next stays 100 ms although a signal arrives
+// every 5 ms (at whichever thread the kernel picks, the waiting one included).
+void BM_TickPeriodUnderSignals(benchmark::State& state) {
     struct sigaction action = {};
-    action.sa_handler = ignoreSignal;  // no SA_RESTART: nanosleep returns EINTR
+    action.sa_handler = ignoreSignal;  // no SA_RESTART: interrupted waits return early
     sigaction(SIGUSR1, &action, nullptr);
-    pthread_t sleeper = pthread_self();
+    std::mutex lock;
+    std::condition_variable ticked;
+    unsigned long last = 0;
+    RefreshThread thread([&](unsigned long tick) {
+        std::lock_guard<std::mutex> hold(lock);
+        last = tick;
+        ticked.notify_one();
+    });
     std::atomic<bool> done{false};
     std::atomic<long> sent{0};
     std::thread interrupter([&] {
         while (!done) {
-            pthread_kill(sleeper, SIGUSR1);
+            kill(getpid(), SIGUSR1);
             sent++;
             usleep(5000);
         }
     });
-    for (auto _ : state) RefreshThread::delay(100);
+    thread.start();
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ticked.wait(hold, [&] { return last >= 1; });
+    }
+    for (auto _ : state) {
+        std::unique_lock<std::mutex> hold(lock);
+        const unsigned long seen = last;
+        ticked.wait(hold, [&] { return last > seen; });
+    }
+    thread.stop();
     done = true;
     interrupter.join();
     state.counters["signals"] = static_cast<double>(sent);
     signal(SIGUSR1, SIG_DFL);
 }
-BENCHMARK(BM_DelayUnderSignals)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TickPeriodUnderSignals)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A start and an at once stop: the stop wakes a thread waiting out its 100 ms
+// period, so a round costs creating and joining the thread, not the period.
+void BM_StartAndStopWhileWaiting(benchmark::State& state) {
+    RefreshThread thread([](unsigned long) {});
+    for (auto _ : state) {
+        thread.start();
+        thread.stop();
+    }
+}
+BENCHMARK(BM_StartAndStopWhileWaiting)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

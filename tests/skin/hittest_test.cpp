@@ -1,23 +1,33 @@
-// Touch hit tests: tables of touches with the state each leaves and the
-// player commands it sends (recorded by the stand-in player).
+// Touch hit tests: tables of touches with the state each leaves and what
+// each means (the action the skin reports for the application to carry out).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "player/xmms2control.h"
 #include "skin/skinmanager.h"
-#include "tests/skin/recordingplayer.h"
+
+// Names the action in failure messages: "Seek 150000", "Play".
+void PrintTo(const TouchAction& action, std::ostream* os) {
+    static const char* const names[] = {"None",           "Previous", "Play",   "Pause",
+                                        "Stop",           "Next",     "Seek",   "SetVolume",
+                                        "ToggleTimeMode", "Shuffle",  "Repeat", "Close"};
+    *os << names[action.kind];
+    if (action.kind == TouchAction::Seek || action.kind == TouchAction::SetVolume)
+        *os << " " << action.value;
+}
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using Actions = std::vector<TouchAction>;
+
+const TouchAction none{};
+TouchAction act(TouchAction::Kind kind, long value = 0) { return {kind, value}; }
 
 class HitTest : public ::testing::Test {
 protected:
-    void SetUp() override { playerCalls.clear(); }
     SkinManager skin;
-    Xmms2Control player;
 };
 
 TEST_F(HitTest, TimeDisplayTogglesElapsedAndRemaining) {
@@ -28,7 +38,8 @@ TEST_F(HitTest, TimeDisplayTogglesElapsedAndRemaining) {
                    {93, 30, false}, {50, 25, false}, {50, 39, false}, {50, 30, true}};
     int mode = 0;
     for (const auto& t : touches) {
-        EXPECT_EQ(skin.verifyTimePressed(t.x, t.y), t.hit) << t.x << "," << t.y;
+        EXPECT_EQ(skin.verifyTimePressed(t.x, t.y), t.hit ? act(TouchAction::ToggleTimeMode) : none)
+            << t.x << "," << t.y;
         if (t.hit) mode = 1 - mode;
         EXPECT_EQ(skin.timeMode, mode) << t.x << "," << t.y;
     }
@@ -44,35 +55,28 @@ TEST_F(HitTest, VolumePressTakesOnlyTheBar) {
                    {100, 69, false, 0}, {4294967295u, 60, false, 0}};
     for (const auto& p : presses) {
         SkinManager fresh;
-        EXPECT_EQ(fresh.verifyVolPressed(&player, p.x, p.y), p.hit) << p.x << "," << p.y;
+        EXPECT_EQ(fresh.verifyVolPressed(p.x, p.y), p.hit) << p.x << "," << p.y;
         EXPECT_EQ(fresh.volumePressed, p.hit);
         EXPECT_EQ(fresh.volumeX, p.volumeX);
     }
-    EXPECT_EQ(playerCalls, Calls{});
 }
 
-TEST_F(HitTest, VolumeDragSetsThePlayerVolumeOnRelease) {
-    ASSERT_TRUE(skin.verifyVolPressed(&player, 100, 60));
-    EXPECT_TRUE(skin.verifyVolMoved(&player, 110));
+TEST_F(HitTest, VolumeDragSetsTheVolumeOnRelease) {
+    ASSERT_TRUE(skin.verifyVolPressed(100, 60));
+    EXPECT_TRUE(skin.verifyVolMoved(110));
     EXPECT_EQ(skin.volumeX, 33);
-    EXPECT_FALSE(skin.verifyVolMoved(&player, 200));  // off the bar: thumb stays
+    EXPECT_FALSE(skin.verifyVolMoved(200));  // off the bar: thumb stays
     EXPECT_EQ(skin.volumeX, 33);
-    EXPECT_EQ(playerCalls, Calls{});
     const struct {
         unsigned int x;
         int volumeX;
-        const char* call;
-    } releases[] = {{200, 54, "volumeNoWait(85)"},
-                    {0, 0, "volumeNoWait(0)"},
-                    {104, 27, "volumeNoWait(42)"},
-                    {78, 1, "volumeNoWait(1)"}};
+        long level;
+    } releases[] = {{200, 54, 85}, {0, 0, 0}, {104, 27, 42}, {78, 1, 1}};
     for (const auto& r : releases) {
-        playerCalls.clear();
         skin.volumePressed = true;
-        EXPECT_TRUE(skin.verifyVolReleased(&player, r.x));
+        EXPECT_EQ(skin.verifyVolReleased(r.x), act(TouchAction::SetVolume, r.level)) << r.x;
         EXPECT_FALSE(skin.volumePressed);
         EXPECT_EQ(skin.volumeX, r.volumeX);
-        EXPECT_EQ(playerCalls, Calls{r.call});
     }
 }
 
@@ -97,27 +101,25 @@ TEST_F(HitTest, SeekBarTakesPressesOnlyWhilePlaying) {
     EXPECT_EQ(skin.progressX, 122);
     skin.verifyProgressMoved(5);
     EXPECT_EQ(skin.progressX, 31);
-    EXPECT_EQ(playerCalls, Calls{});
 }
 
 TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
     const struct {
         unsigned int length, x;
-        const char* call;
+        long ms;
     } releases[] = {
-        {300, 122, "seek(150000)"},     {300, 5, "seek(0)"},
-        {300, 239, "seek(300000)"},     {300, 31, "seek(0)"},
-        {300, 32, "seek(1648)"},        {23598, 213, "seek(23598000)"},
-        {23599, 213, "seek(23599000)"},  // beyond what 32 bits hold
-        {86400, 122, "seek(43200000)"}, {4294967295u, 213, "seek(4294967295000)"},
+        {300, 122, 150000},     {300, 5, 0},
+        {300, 239, 300000},     {300, 31, 0},
+        {300, 32, 1648},        {23598, 213, 23598000},
+        {23599, 213, 23599000},  // beyond what 32 bits hold
+        {86400, 122, 43200000}, {4294967295u, 213, 4294967295000},
     };
     for (const auto& r : releases) {
-        playerCalls.clear();
         skin.songLength = r.length;
         skin.progressDragging = true;
-        skin.verifyProgressReleased(&player, r.x);
+        EXPECT_EQ(skin.verifyProgressReleased(r.x), act(TouchAction::Seek, r.ms))
+            << "length " << r.length << " at " << r.x;
         EXPECT_FALSE(skin.progressDragging);
-        EXPECT_EQ(playerCalls, Calls{r.call}) << "length " << r.length << " at " << r.x;
     }
 }
 
@@ -132,7 +134,7 @@ struct Touch {
 struct ButtonCase {
     const char* name;
     std::vector<Touch> touches;
-    Calls calls;
+    Actions released;      // what each release meant, in order
     bool shuffle, repeat;  // toggled after all touches
 };
 // Names the case in test listings (instead of a dump of its bytes).
@@ -142,6 +144,7 @@ class Buttons : public HitTest, public ::testing::WithParamInterface<ButtonCase>
 
 TEST_P(Buttons, ActOnTheButtonUnderTheFingerAtRelease) {
     const ButtonCase& c = GetParam();
+    Actions released;
     for (const Touch& t : c.touches) {
         switch (t.kind) {
             case Press:
@@ -151,11 +154,11 @@ TEST_P(Buttons, ActOnTheButtonUnderTheFingerAtRelease) {
                 EXPECT_EQ(skin.verifyControlMoved(t.x, t.y), t.answer) << t.x << "," << t.y;
                 break;
             case Release:
-                skin.verifyControlReleased(&player, t.x, t.y);
+                released.push_back(skin.verifyControlReleased(t.x, t.y));
                 break;
         }
     }
-    EXPECT_EQ(playerCalls, c.calls);
+    EXPECT_EQ(released, c.released);
     EXPECT_EQ(skin.shuffle, c.shuffle);
     EXPECT_EQ(skin.repeat, c.repeat);
     // A release always lets go of every button.
@@ -163,55 +166,60 @@ TEST_P(Buttons, ActOnTheButtonUnderTheFingerAtRelease) {
     EXPECT_EQ(skin.controlBtnIndex, -1);
 }
 
-ButtonCase tap(const char* name, unsigned int x, unsigned int y, bool hit, Calls calls,
+ButtonCase tap(const char* name, unsigned int x, unsigned int y, bool hit, TouchAction released,
                bool shuffle = false, bool repeat = false) {
-    return {name, {{Press, x, y, hit}, {Release, x, y, false}}, calls, shuffle, repeat};
+    return {name, {{Press, x, y, hit}, {Release, x, y, false}}, {released}, shuffle, repeat};
 }
+
+const TouchAction previous = act(TouchAction::Previous), play = act(TouchAction::Play),
+                  pause = act(TouchAction::Pause), stop = act(TouchAction::Stop),
+                  next = act(TouchAction::Next), shuffle = act(TouchAction::Shuffle),
+                  repeat = act(TouchAction::Repeat);
 
 INSTANTIATE_TEST_SUITE_P(
     Skin, Buttons,
     ::testing::Values(
-        tap("PrevLeftEdge", 15, 90, true, {"prev()"}),
-        tap("PrevRightEdge", 37, 105, true, {"prev()"}), tap("Play", 38, 88, true, {"play()"}),
-        tap("PlayRightEdge", 60, 90, true, {"play()"}),
-        tap("TogglePlay", 61, 90, true, {"toggleplay()"}), tap("Stop", 84, 90, true, {"stop()"}),
-        tap("Next", 107, 90, true, {"next()"}), tap("NextRightEdge", 128, 90, true, {"next()"}),
-        tap("RightOfTheStrip", 129, 90, false, {}), tap("LeftOfTheStrip", 14, 90, false, {}),
-        tap("AboveTheStrip", 40, 87, false, {}), tap("BelowTheStrip", 40, 106, false, {}),
-        tap("Shuffle", 170, 95, true, {}, true), tap("ShuffleLeftEdge", 159, 89, true, {}, true),
-        tap("GapBelongsToShuffle", 204, 95, true, {}, true),
-        tap("Repeat", 210, 95, true, {}, false, true),
-        tap("RepeatLeftEdge", 205, 95, true, {}, false, true),
-        tap("RepeatRightEdge", 231, 101, true, {}, false, true),
-        tap("RightOfRepeat", 232, 95, false, {}), tap("BelowShuffle", 170, 102, false, {}),
+        tap("PrevLeftEdge", 15, 90, true, previous), tap("PrevRightEdge", 37, 105, true, previous),
+        tap("Play", 38, 88, true, play), tap("PlayRightEdge", 60, 90, true, play),
+        tap("TogglePlay", 61, 90, true, pause), tap("Stop", 84, 90, true, stop),
+        tap("Next", 107, 90, true, next), tap("NextRightEdge", 128, 90, true, next),
+        tap("RightOfTheStrip", 129, 90, false, none), tap("LeftOfTheStrip", 14, 90, false, none),
+        tap("AboveTheStrip", 40, 87, false, none), tap("BelowTheStrip", 40, 106, false, none),
+        tap("Shuffle", 170, 95, true, shuffle, true),
+        tap("ShuffleLeftEdge", 159, 89, true, shuffle, true),
+        tap("GapBelongsToShuffle", 204, 95, true, shuffle, true),
+        tap("Repeat", 210, 95, true, repeat, false, true),
+        tap("RepeatLeftEdge", 205, 95, true, repeat, false, true),
+        tap("RepeatRightEdge", 231, 101, true, repeat, false, true),
+        tap("RightOfRepeat", 232, 95, false, none), tap("BelowShuffle", 170, 102, false, none),
         ButtonCase{"SlideToAnotherButton",
                    {{Press, 40, 90, true}, {Move, 90, 90, true}, {Release, 90, 90, false}},
-                   {"stop()"},
+                   {stop},
                    false,
                    false},
         ButtonCase{"SlideOffAllButtons",
                    {{Press, 40, 90, true}, {Move, 40, 120, false}, {Release, 40, 120, false}},
-                   {},
+                   {none},
                    false,
                    false},
         ButtonCase{"SlideOffAndBack",
                    {{Press, 40, 90, true}, {Move, 40, 120, false}, {Release, 110, 95, false}},
-                   {"next()"},
+                   {next},
                    false,
                    false},
         ButtonCase{"SlideFromShuffleToRepeat",
                    {{Press, 170, 95, true}, {Move, 210, 95, true}, {Release, 210, 95, false}},
-                   {},
+                   {repeat},
                    false,
                    true},
         ButtonCase{"SlideFromTransportToShuffle",
                    {{Press, 40, 90, true}, {Move, 170, 95, true}, {Release, 170, 95, false}},
-                   {},
+                   {shuffle},
                    true,
                    false},
         ButtonCase{"SlideFromRepeatToTransport",
                    {{Press, 210, 95, true}, {Move, 20, 95, true}, {Release, 20, 95, false}},
-                   {"prev()"},
+                   {previous},
                    false,
                    false},
         ButtonCase{"ShuffleTwice",
@@ -219,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Release, 170, 95, false},
                     {Press, 180, 95, true},
                     {Release, 180, 95, false}},
-                   {},
+                   {shuffle, shuffle},
                    false,
                    false}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
@@ -276,8 +284,10 @@ TEST_F(HitTest, CloseAreaIsTheTopRightCorner) {
         bool close;
     } points[] = {{223, 0, true},  {239, 12, true}, {222, 0, false},          {230, 13, false},
                   {4000, 5, true}, {0, 0, false},   {230, 4294967295u, false}};
-    for (const auto& p : points)
-        EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close) << p.x << "," << p.y;
+    for (const auto& p : points) {
+        EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close ? act(TouchAction::Close) : none)
+            << p.x << "," << p.y;
+    }
 }
 
 }  // namespace

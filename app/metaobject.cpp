@@ -1,5 +1,6 @@
-// Meta-object support of MyApplication: its class name, its meta object
-// (superclass ZApplication) in the platform's object dictionary, and tr().
+// Meta-object support of MyApplication, written by hand: its class name, its
+// meta object (superclass ZApplication) in the platform's object dictionary,
+// and tr().
 #include <cstring>
 
 #include "app/brelko.h"

@@ -1,0 +1,127 @@
+// The application's event filter: turns the phone's situation (focus, the
+// flip, the start notification and incoming calls), its keys and its touches
+// into the player's behaviour. Touches go to the skin's hit tests, and the
+// filter carries out on the player what they report.
+//
+// The filter keeps its state (FilterState) and reaches everything else
+// through its host: the program (MyApplication) with the real player,
+// refresh thread and screen, or a test's recorder.
+//
+//   EventFilter filter(skin, host);
+//   if (!filter.handle(event)) ...pass the event on to the platform...
+//
+// Threads: the event-loop thread only. The host's handlePendingEvents() may
+// run the filter again from inside a handler.
+#ifndef APP_EVENTFILTER_H
+#define APP_EVENTFILTER_H
+
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+#include "skin/skinmanager.h"
+
+// Where the program stands in the phone's life. The numbers show in the
+// printed flip lines.
+enum class Phase {
+    NotStarted = 0,  // no start notification yet: focus and flip leave the thread alone
+    Started = 1,     // after the first start notification
+    Resumed = 2,     // after an honoured flip opening
+    InCall = 4,      // an incoming call; ends with an honoured flip opening
+};
+
+// The control a touch began on; it takes the touch's moves and release.
+enum class Capture { None, Volume, Buttons, SeekBar };
+
+struct FilterState {
+    Phase phase = Phase::NotStarted;
+    bool flipOpen = true;         // as far as the program has seen
+    bool focused = true;          // in front, with the refresh thread wanted
+    bool flipJustClosed = false;  // closed after the start, and no focus-out since
+    int opensToIgnore = 0;        // flip openings still to ignore after a call
+    time_t startSignalTime = 0;   // of the first start notification; 0 after a call
+    bool volumeUnread = true;     // no key or button has fetched the volume yet
+    bool touchDown = false;       // the screen is touched
+    Capture capture = Capture::None;
+};
+
+// The player commands the filter gives, named and meaning as in Xmms2Control.
+class PlayerCommands {
+public:
+    virtual ~PlayerCommands() = default;
+    virtual void play() = 0;
+    virtual void toggleplay() = 0;
+    virtual void stop() = 0;
+    virtual void prev() = 0;
+    virtual void next() = 0;
+    virtual unsigned short volume() = 0;
+    virtual void volume(unsigned short level) = 0;
+    virtual void volumeNoWait(unsigned short level) = 0;
+    virtual unsigned short volumeRelNoWait(short delta) = 0;
+    virtual void seek(long ms) = 0;
+};
+
+class EventFilter {
+public:
+    // What the filter acts on besides the skin's state.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The player; null once the program is closing.
+        virtual PlayerCommands* player() = 0;
+        // The refresh thread. Starting it while it runs, or stopping it while
+        // it does not, does nothing.
+        virtual void startRefresh() = 0;
+        virtual void stopRefresh() = 0;
+        virtual bool refreshing() const = 0;
+        // The screen: the whole main window drawn (shown with the next
+        // present), or the canvas presented as it stands.
+        virtual void redrawMain() = 0;
+        virtual void present() = 0;
+        // The full-screen main widget.
+        virtual void showMainWidgetFullScreen() = 0;
+        virtual void raiseMainWidget() = 0;
+        // Handles the pending events now, through this filter again.
+        virtual void handlePendingEvents() = 0;
+        // Ends the program: stops the refresh thread, lets go of the player
+        // and the thread, and has the event loop return 0.
+        virtual void close() = 0;
+        // Standard output.
+        virtual void print(const std::string& text) = 0;
+        // The time in whole seconds.
+        virtual time_t now() = 0;
+    };
+
+    EventFilter(SkinManager& skin, Host& host, const FilterState& initial = {})
+        : skin(skin), host(host), state_(initial) {}
+
+    // Handles one window-system event; true when it is consumed and the
+    // platform must not see it.
+    bool handle(const QWSEvent& event);
+
+    const FilterState& state() const { return state_; }
+
+private:
+    void focusIn();
+    void focusOut();
+    bool keyPressed(unsigned short key);
+    void flipOpened();
+    void startOrCall();
+    void touchPressed(unsigned int x, unsigned int y);
+    void touchMoved(unsigned int x, unsigned int y);
+    void touchReleased(unsigned int x, unsigned int y);
+    // Carries out on the player what a touch meant; the player must exist.
+    void apply(const TouchAction& action);
+    // The skin's volume display from the player's level, if there is a player.
+    void fetchVolume();
+    // The first key or button that needs it fetches the volume, once.
+    void fetchVolumeOnce();
+    // The new level after a volume key.
+    unsigned short stepVolume(PlayerCommands& player, bool up);
+
+    SkinManager& skin;
+    Host& host;
+    FilterState state_;
+};
+
+#endif

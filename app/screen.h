@@ -1,0 +1,58 @@
+// The program's screen: the canvas (its device opened on construction and
+// closed on destruction), the Graphics that the skin draws with, and the
+// frame lock.
+//
+// Threads: the refresh thread redraws the changing parts of the main window
+// and presents them every tick (MyApplication::refresh); the event-loop
+// thread redraws the whole window on focus-in and on an honoured flip
+// opening, and presents the canvas after touches (EventFilter). Each of
+// these runs whole under the one frame lock, so no frame on the screen mixes
+// the two threads' half-drawn work. Draw only through draw(),
+// drawAndPresent() and present().
+//
+//   Screen screen;
+//   skin.load("winamp", screen.graphics());
+//   screen.drawAndPresent([&] { skin.drawVolume(); });
+#ifndef APP_SCREEN_H
+#define APP_SCREEN_H
+
+#include <mutex>
+
+#include "display/canvas.h"
+#include "display/graphics.h"
+
+class Screen {
+public:
+    Screen() : drawing(&canvas) {}
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // What a skin draws with; bind it once, before any thread draws.
+    Graphics* graphics() { return &drawing; }
+
+    // Runs `draw` under the frame lock; the next present shows it.
+    template <typename Draw>
+    void draw(Draw&& draw) {
+        std::lock_guard<std::mutex> hold(frameLock);
+        draw();
+    }
+    // Runs `draw` and copies the canvas to the device, as one frame.
+    template <typename Draw>
+    void drawAndPresent(Draw&& draw) {
+        std::lock_guard<std::mutex> hold(frameLock);
+        draw();
+        canvas.paint();
+    }
+    // Copies the canvas as it stands to the device.
+    void present() {
+        std::lock_guard<std::mutex> hold(frameLock);
+        canvas.paint();
+    }
+
+private:
+    Canvas canvas;
+    Graphics drawing;
+    std::mutex frameLock;
+};
+
+#endif

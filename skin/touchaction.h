@@ -1,0 +1,36 @@
+// What a touch on the main window means, as the skin's hit tests report it
+// (SkinManager::verify...). The skin keeps its own state (held buttons, the
+// time mode, shuffle and repeat); the application carries out the rest on
+// the player:
+//
+//   TouchAction action = skin.verifyControlReleased(x, y);
+//   if (action.kind == TouchAction::Play) player.play();
+//
+// A plain value, free to copy between threads.
+#pragma once
+
+struct TouchAction {
+    enum Kind {
+        None,  // nothing hit, or nothing to do
+        Previous,
+        Play,
+        Pause,  // the pause button: toggles between playing and paused
+        Stop,
+        Next,
+        Seek,            // to `value` milliseconds into the track
+        SetVolume,       // to level `value`, 0..volume::kMax
+        ToggleTimeMode,  // the skin switched between elapsed and remaining time
+        Shuffle,         // the skin toggled its shuffle button
+        Repeat,          // the skin toggled its repeat button
+        Close,           // the program is to end
+    };
+
+    Kind kind = None;
+    long value = 0;  // Seek and SetVolume only
+
+    explicit operator bool() const { return kind != None; }
+    bool operator==(const TouchAction& other) const {
+        return kind == other.kind && value == other.value;
+    }
+    bool operator!=(const TouchAction& other) const { return !(*this == other); }
+};
