@@ -16,14 +16,20 @@
 #ifndef APP_SCREEN_H
 #define APP_SCREEN_H
 
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "display/canvas.h"
 #include "display/graphics.h"
+#include "display/output.h"
 
 class Screen {
 public:
+    // The framebuffer of $FRAMEBUFFER (or /dev/fb0), as the phone had.
     Screen() : drawing(&canvas) {}
+    explicit Screen(std::unique_ptr<DisplayOutput> output)
+        : canvas(std::move(output)), drawing(&canvas) {}
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 

@@ -9,8 +9,6 @@
 
 #include "display/output.h"
 
-pthread_mutex_t mutex1 = PTHREAD_MUTEX_INITIALIZER;
-
 Canvas::Canvas() : Canvas(openFramebufferOutput(framebufferPath())) {}
 
 Canvas::Canvas(std::unique_ptr<DisplayOutput> output) : output(std::move(output)) {
@@ -19,9 +17,7 @@ Canvas::Canvas(std::unique_ptr<DisplayOutput> output) : output(std::move(output)
 
 Canvas::~Canvas() {
     printf("Destroying canvas ... \n");
-    pthread_mutex_lock(&mutex1);
     output.reset();
-    pthread_mutex_unlock(&mutex1);
     printf("Destroyed canvas ... \n");
 }
 
@@ -48,9 +44,7 @@ void Canvas::setPixelWhite(unsigned short x, unsigned short y) {
 }
 
 void Canvas::paint() {
-    pthread_mutex_lock(&mutex1);
     // A refused frame needs no handling here: the output sends the whole
     // next one, which repairs whatever this one left behind.
     if (output) output->present(buffer);
-    pthread_mutex_unlock(&mutex1);
 }

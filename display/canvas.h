@@ -5,21 +5,16 @@
 // Canvas() opens the framebuffer output: /dev/fb0, or the path in the
 // environment variable FRAMEBUFFER (so that tests and the demo can send
 // frames to an ordinary file). Canvas(output) takes any other output.
+//
+// Threads: a canvas has no lock of its own; its owner lets one thread at a
+// time draw or paint (the program's Screen holds one lock over both).
 #ifndef DISPLAY_CANVAS_H
 #define DISPLAY_CANVAS_H
-
-#include <pthread.h>
 
 #include <memory>
 
 class DisplayOutput;
 class PngImage;
-
-// Guards the hand-over of the back buffer to the output and the closing of
-// the output, so that a frame is always presented whole. Drawing into the
-// buffer is not covered; paint() takes this mutex itself, so a caller that
-// wants to serialise whole redraws needs a lock of its own.
-extern pthread_mutex_t mutex1;
 
 class Canvas {
 public:

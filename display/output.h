@@ -8,7 +8,7 @@
 // An output converts, scales or places the frame as its device needs, and
 // writes only what changed since the frame it presented last (FrameDamage).
 //
-// Threads: present() runs under the canvas's frame lock, so one frame at a
+// Threads: present() runs under the program's frame lock (app/screen.h), one frame at a
 // time; an output that must do its work on another thread hands it over.
 #ifndef DISPLAY_OUTPUT_H
 #define DISPLAY_OUTPUT_H
