@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -99,10 +100,19 @@ ClassicSkin classicFromDefaultSkin() {
     copy(mono, 27, 0, 1, 24, c[cMONOSTER], 28, 0);
     copy(mono, 28, 0, 27, 24, c[cMONOSTER], 29, 0);
 
-    // SHUFREP: the shuffle button's last column repeats its one before.
+    // SHUFREP: the shuffle button's last column repeats its one before. The
+    // released buttons' outer rings, which we do not cut, show what our MAIN
+    // shows around the buttons.
     const Image shufrep = builtinSheet("SHUFREP.PNG");
     copy(shufrep, 0, 0, 74, 72, c[cSHUFREP], 0, 0);
     copy(shufrep, 73, 0, 1, 60, c[cSHUFREP], 74, 0);
+    const struct {
+        int x, y, w, h, screenX, screenY;
+    } rings[] = {{28, 0, 47, 15, 158, 88}, {0, 0, 28, 15, 204, 88}, {0, 61, 46, 12, 185, 58}};
+    for (const auto& r : rings) copy(main, r.screenX, r.screenY, r.w, r.h, c[cSHUFREP], r.x, r.y);
+    for (const auto& s : {std::array{29, 1, 45, 13}, std::array{1, 1, 27, 13},
+                          std::array{1, 62, 21, 10}, std::array{23, 62, 21, 10}})
+        copy(shufrep, s[0], s[1], s[2], s[3], c[cSHUFREP], s[0], s[1]);  // the parts we draw
 
     copy(builtinSheet("PLEDIT.PNG"), 0, 0, 280, 186, c[cPLEDIT], 0, 0);
 
