@@ -1,4 +1,5 @@
-// BMP reading: header checks and RLE here, uncompressed pixels via stb_image.
+// BMP reading: header checks and palette pictures (plain and RLE) here,
+// direct-colour pixels via stb_image.
 #include "skin/classic/bmp.h"
 
 #include <algorithm>
@@ -45,24 +46,25 @@ std::string readHeader(std::string_view b, Header& h) {
     if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return "not a BMP file";
     h.pixelOffset = u32(b, 10);
     h.headerSize = u32(b, 14);
+    const bool os2 = h.headerSize == 12;
+    if (!os2 && h.headerSize != 40 && h.headerSize != 56 && h.headerSize != 108 &&
+        h.headerSize != 124)
+        return "unsupported BMP header of " + std::to_string(h.headerSize) + " bytes";
+    if (b.size() < 14 + h.headerSize) return "truncated BMP header";
     uint32_t planes;
-    if (h.headerSize == 12 && b.size() >= 26) {
+    if (os2) {
         h.width = u16(b, 18);
         h.height = u16(b, 20);
         planes = u16(b, 22);
         h.bpp = u16(b, 24);
         h.paletteEntrySize = 3;
-    } else if ((h.headerSize == 40 || h.headerSize == 56 || h.headerSize == 108 ||
-                h.headerSize == 124) &&
-               b.size() >= 14 + h.headerSize) {
+    } else {
         h.width = int32_t(u32(b, 18));
         h.height = int32_t(u32(b, 22));
         planes = u16(b, 26);
         h.bpp = u16(b, 28);
         h.compression = u32(b, 30);
         h.colorsUsed = u32(b, 46);
-    } else {
-        return "unsupported BMP header of " + std::to_string(h.headerSize) + " bytes";
     }
     if (planes != 1) return "BMP with " + std::to_string(planes) + " planes";
     const int64_t rows = h.height < 0 ? -h.height : h.height;
@@ -131,15 +133,22 @@ std::string unpackRle(std::string_view b, const Header& h, std::vector<uint8_t>&
     }
 }
 
-// Rows of 1, 4 or 8-bit indices, padded to 4 bytes (the last row need not
-// be), into `indices` (top row first).
-std::string unpackRows(std::string_view b, const Header& h, std::vector<uint8_t>& indices) {
+// Uncompressed rows are padded to 4 bytes, the last one need not be; the
+// reason when the file is shorter than that.
+std::string truncatedRows(std::string_view b, const Header& h) {
     const int64_t rows = h.height < 0 ? -h.height : h.height;
     const size_t stride = size_t((h.width * h.bpp + 31) / 32 * 4);
     const size_t needed = stride * size_t(rows - 1) + size_t((h.width * h.bpp + 7) / 8);
-    if (b.size() - h.pixelOffset < needed)
-        return "truncated: " + std::to_string(needed) + " bytes of pixels, " +
-               std::to_string(b.size() - h.pixelOffset) + " present";
+    if (b.size() - h.pixelOffset >= needed) return {};
+    return "truncated: " + std::to_string(needed) + " bytes of pixels, " +
+           std::to_string(b.size() - h.pixelOffset) + " present";
+}
+
+// Rows of 1, 4 or 8-bit indices into `indices` (top row first).
+std::string unpackRows(std::string_view b, const Header& h, std::vector<uint8_t>& indices) {
+    if (std::string truncated = truncatedRows(b, h); !truncated.empty()) return truncated;
+    const int64_t rows = h.height < 0 ? -h.height : h.height;
+    const size_t stride = size_t((h.width * h.bpp + 31) / 32 * 4);
     const unsigned mask = (1u << h.bpp) - 1;
     for (int64_t r = 0; r < rows; r++) {
         const size_t row = h.pixelOffset + size_t(r) * stride;
@@ -194,14 +203,8 @@ ImageResult decodeBmp(std::string_view bytes) {
     if (h.bpp <= 8) return decodeIndexed(bytes, h);
 
     // stb_image reads past the end as zeros; a short file is caught here.
-    const int64_t rows = h.height < 0 ? -h.height : h.height;
-    const size_t stride = size_t((h.width * h.bpp + 31) / 32 * 4);
-    const size_t needed = stride * size_t(rows - 1) + size_t(h.width * h.bpp / 8);
-    if (bytes.size() - h.pixelOffset < needed) {
-        result.error = "truncated: " + std::to_string(needed) + " bytes of pixels, " +
-                       std::to_string(bytes.size() - h.pixelOffset) + " present";
-        return result;
-    }
+    result.error = truncatedRows(bytes, h);
+    if (!result.error.empty()) return result;
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                             int(bytes.size()), &width, &height, &channels, 3);

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bmp, BmpDamage,
     ::testing::Values(
         Damage{"Empty", "", "not a BMP"}, Damage{"NotBmp", "GIF89a" + valid24(), "not a BMP"},
-        Damage{"HeaderCut", valid24().substr(0, 40), "unsupported BMP header"},
+        Damage{"HeaderCut", valid24().substr(0, 40), "truncated BMP header"},
         Damage{"PixelsCut", valid24().substr(0, valid24().size() - 10), "truncated"},
         Damage{"AbsurdlyWide", with32(valid24(), 18, 5000), "too large"},
         Damage{"AbsurdlyTall", with32(valid24(), 22, 0x7FFFFFFF), "too large"},
