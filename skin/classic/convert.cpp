@@ -51,10 +51,11 @@ enum Ours {
     oVolume
 };
 
-// Classic window width and the two sizes that differ from ours.
+// Classic sizes and places that differ from ours.
 const int classicWidth = 275;
 const int screenWidth = 240;
 const int titleCut = classicWidth - screenWidth;  // 35 title-bar columns left out
+const int classicWindowButtonsLeft = 244;         // minimize, shade, close
 const int classicSeekWidth = 248;
 const int classicSeekThumbWidth = 29;
 const int classicVolumeThumbTop = 422;
@@ -142,7 +143,7 @@ Image buildTitlebar(const Image& bar, const Image& ourMain) {
     copyRect(bar, 0, 0, 27, 14, out, 0, 0);
     int cut = 0;
     long best = -1;
-    for (int s = 244 - titleCut; s >= 0; s--) {
+    for (int s = classicWindowButtonsLeft - titleCut; s >= 0; s--) {
         const long difference = columnDifference(bar, 27 + s, 27 + s + titleCut);
         if (best < 0 || difference < best) {
             best = difference;
