@@ -14,6 +14,7 @@
 #include "display/graphics.h"
 #include "display/xmmsfont.h"
 #include "skin/geometry.h"
+#include "skin/skinfiles.h"
 
 namespace {
 
@@ -65,9 +66,32 @@ SkinManager::~SkinManager() {
     std::free(title);
 }
 
+namespace {
+
+// Decodes a sheet at once, so that a file which opens but does not decode is
+// caught now, while the built-in sheet can still stand in for it. Closes the
+// file either way.
+bool decodes(PngImage& image, int code) {
+    const bool usable = code == 0 && image.getWidth() <= kMaxSheetSide &&
+                        image.getHeight() <= kMaxSheetSide && image.getImage() != nullptr;
+    image.freeResources();
+    return usable;
+}
+
+// Replaces the sheet with the built-in skin's sheet of the same file name.
+void loadBuiltinSheet(PngImage& image, const char* file) {
+    const std::string_view bytes = builtinSkinFile(file);
+    FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (stream == nullptr) return;
+    decodes(image, image.init(stream));
+    std::fclose(stream);
+}
+
+}  // namespace
+
 int SkinManager::load(const char* name, Graphics* g) {
     std::printf("loading %s\n", name);
-    const std::string dir = std::string("res/") + name;
+    const std::string dir = resolveSkinDir(name);
     const struct {
         PngImage* image;
         const std::string& file;
@@ -87,7 +111,13 @@ int SkinManager::load(const char* name, Graphics* g) {
     for (const auto& sheet : sheets) {
         const std::string path = dir + sheet.file;
         std::printf("loading %s\n", path.c_str());
-        std::printf("%d\n", sheet.image->init(path.c_str()));
+        const int code = sheet.image->init(path.c_str());
+        std::printf("%d\n", code);
+        if (!decodes(*sheet.image, code)) {
+            const char* file = sheet.file.c_str() + 1;
+            loadBuiltinSheet(*sheet.image, file);
+            std::printf("%s taken from the built-in skin\n", file);
+        }
     }
 
     Config colors(dir + "/PLEDIT.TXT");

@@ -35,8 +35,11 @@ public:
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;
 
-    // Reads the sheets and PLEDIT.TXT of "res/" + name and draws on `g`
-    // from then on. Prints its progress; always returns 0.
+    // Reads the sheets and PLEDIT.TXT of the skin directory that `name`
+    // resolves to (resolveSkinDir in skin/skinfiles.h: res/NAME, an installed
+    // skin or a path) and draws on `g` from then on. A sheet that is missing
+    // or does not decode is taken from the built-in default skin. Prints its
+    // progress; always returns 0.
     int load(const char* name, Graphics* g);
 
     // State setters; they draw nothing.

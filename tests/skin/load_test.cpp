@@ -1,8 +1,14 @@
 // Loading a skin directory: the progress lines, missing or broken sheets, a
 // missing directory, the playlist colours of PLEDIT.TXT, and the state a new
 // skin starts in.
-#include <fstream>
+#include <png.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "skin/skinfiles.h"
 #include "tests/skin/skinfixture.h"
 
 namespace {
@@ -30,38 +36,113 @@ TEST_F(SkinTest, LoadsACompleteSkinAndPrintsTwentyThreeLines) {
     EXPECT_EQ(skin->volumeImage.getHeight(), 432u);
 }
 
-TEST_F(SkinTest, MissingAndBrokenSheetsAreReportedAndSkipped) {
-    writeProbeSkin(skinDir("probe"));
-    std::remove("res/probe/TEXT.PNG");
-    writeFile("res/probe/VOLUME.PNG", "not a picture");
-    EXPECT_EQ(loadSkin("probe"), 0);
-    EXPECT_EQ(loadOutput, loadLines("probe", {0, 0, -5, 0, 0, 0, 0, 0, 0, 0, -2}));
-
-    // Without TEXT the song information shows only the play state and the
-    // channel indicators; without VOLUME the bar is not drawn at all.
-    skin->setSongInfo(300, "Title", 44, 128, true);
-    skin->setStatus(1, false, false);
-    skin->drawTitle();
-    skin->drawVolume();
-    ExpectedFrame frame;
-    frame.sprite(PLAYPAUS, 0, 0, 9, 9, 20, 28)
-        .sprite(MONOSTER, 28, 12, 28, 12, 176, 41)
-        .sprite(MONOSTER, 0, 0, 28, 12, 204, 41);
-    EXPECT_TRUE(sameFrame(*canvas, frame));
+// The playing frame of the tests below: every region of the main window.
+void drawPlayingFrame(SkinManager& skin) {
+    skin.setSongInfo(278, "Brelko Quartet", 44, 320, true);
+    skin.setStatus(1, false, false);
+    skin.setVolume(60);
+    skin.drawMain();
+    skin.drawTitle();
+    skin.drawProgresBar(205);
+    skin.drawVolume();
+    skin.drawControl();
+    skin.drawEqpl();
 }
 
-TEST_F(SkinTest, MissingDirectoryLoadsNothingAndDrawsNothing) {
+// The playing frame as skin `choice` draws it, on a canvas of its own.
+std::vector<unsigned char> frameOf(const std::string& choice) {
+    ::testing::internal::CaptureStdout();
+    auto canvas = std::make_unique<Canvas>();
+    Graphics graphics(canvas.get());
+    std::vector<unsigned char> frame;
+    {
+        SkinManager skin;
+        skin.load(choice.c_str(), &graphics);
+        drawPlayingFrame(skin);
+        frame.assign(canvas->getBuffer(), canvas->getBuffer() + Canvas::BUFFER_SIZE);
+    }
+    canvas.reset();
+    ::testing::internal::GetCapturedStdout();
+    return frame;
+}
+
+void writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
+}
+
+struct BrokenSheetCase {
+    const char* name;
+    Sheet sheet;
+    int code;  // what the PNG reader answers for the file
+    std::function<void(const std::string& path)> breakFile;
+};
+void PrintTo(const BrokenSheetCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenSheet : public SkinTest, public ::testing::WithParamInterface<BrokenSheetCase> {};
+
+// A sheet that cannot be used is replaced by the built-in skin's sheet alone:
+// the frame is the one drawn when that single file is the built-in's.
+TEST_P(BrokenSheet, IsTakenFromTheBuiltinSkin) {
+    const BrokenSheetCase& c = GetParam();
+    const std::string file = sheetFile(c.sheet);
+    writeProbeSkin(skinDir("expected"));
+    writeBytes(skinDir("expected") + "/" + file, builtinSkinFile(file));
+    writeProbeSkin(skinDir("probe"));
+    c.breakFile(skinDir("probe") + "/" + file);
+
+    loadSkin("probe");
+    int codes[11] = {};
+    codes[c.sheet] = c.code;
+    std::string expected = loadLines("probe", codes);
+    const std::string codeLine = "loading res/probe/" + file + "\n" + std::to_string(c.code) + "\n";
+    expected.insert(expected.find(codeLine) + codeLine.size(),
+                    file + " taken from the built-in skin\n");
+    EXPECT_EQ(loadOutput, expected);
+
+    drawPlayingFrame(*skin);
+    EXPECT_TRUE(std::equal(canvas->getBuffer(), canvas->getBuffer() + Canvas::BUFFER_SIZE,
+                           frameOf("expected").begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skin, BrokenSheet,
+    ::testing::Values(
+        BrokenSheetCase{"Missing", TEXT, -5, [](const std::string& p) { std::remove(p.c_str()); }},
+        BrokenSheetCase{"NotAPicture", VOLUME, -2,
+                        [](const std::string& p) { writeFile(p, "not a picture"); }},
+        // The header reads, the pixels do not.
+        BrokenSheetCase{"Truncated", MAIN, 0,
+                        [](const std::string& p) {
+                            std::ifstream in(p, std::ios::binary);
+                            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                            writeBytes(p, std::string_view(bytes).substr(0, bytes.size() / 2));
+                        }},
+        BrokenSheetCase{"AbsurdlyWide", POSBAR, 0,
+                        [](const std::string& p) {
+                            png_image image{};
+                            image.version = PNG_IMAGE_VERSION;
+                            image.width = kMaxSheetSide + 1;
+                            image.height = 2;
+                            image.format = PNG_FORMAT_RGB;
+                            const std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image), 99);
+                            png_image_write_to_file(&image, p.c_str(), 0, pixels.data(), 0,
+                                                    nullptr);
+                        }}),
+    [](const ::testing::TestParamInfo<BrokenSheetCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(SkinTest, MissingDirectoryShowsTheBuiltinSkin) {
     EXPECT_EQ(loadSkin("absent"), 0);
-    EXPECT_EQ(loadOutput, loadLines("absent", {-5, -5, -5, -5, -5, -5, -5, -5, -5, -5, -5}) +
-                              "Config: Could not open res/absent/PLEDIT.TXT\n");
-    skin->setSongInfo(300, "Not playing", 44, 128, true);
-    skin->drawMain();
-    skin->drawTitle();
-    skin->drawProgresBar(10);
-    skin->drawVolume();
-    skin->drawControl();
-    skin->drawEqpl();
-    EXPECT_TRUE(sameFrame(*canvas, ExpectedFrame()));
+    std::string expected = "loading absent\n";
+    for (const char* file : kSheetFiles) {
+        expected += std::string("loading res/absent/") + file + "\n-5\n" + file +
+                    " taken from the built-in skin\n";
+    }
+    EXPECT_EQ(loadOutput, expected + "Config: Could not open res/absent/PLEDIT.TXT\n");
+    drawPlayingFrame(*skin);
+    EXPECT_TRUE(std::equal(canvas->getBuffer(), canvas->getBuffer() + Canvas::BUFFER_SIZE,
+                           frameOf(BRELKO_SOURCE_DIR "/res/winamp").begin()));
 }
 
 struct ColorCase {

@@ -110,16 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SongInfoArea, ChannelIndicatorsUseHalfTheSheetWidth) {
     const struct {
-        int width;  // 0: no MONOSTER sheet
+        int width;
         bool stereo;
         int half;
-    } cases[] = {{56, true, 28},  {56, false, 28}, {57, true, 28},
-                 {40, false, 20}, {1, true, 0},    {0, true, 0}};
+    } cases[] = {{56, true, 28}, {56, false, 28}, {57, true, 28}, {40, false, 20}, {1, true, 0}};
     for (const auto& c : cases) {
-        if (c.width > 0)
-            writeProbeSheet("res/probe/MONOSTER.PNG", MONOSTER, {c.width, 24});
-        else
-            std::remove("res/probe/MONOSTER.PNG");
+        writeProbeSheet("res/probe/MONOSTER.PNG", MONOSTER, {c.width, 24});
         loadSkin("probe");
         canvas->clear(0, 0, 0);
         skin->setSongInfo(300, "", 44, 128, c.stereo);
