@@ -105,11 +105,14 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowSettings& setting
     // SDL captures the mouse as it reads the press; capturing when read()
     // sees the press would miss the motion SDL has read along with it.
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "1", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The software renderer's picture goes to the window as a plain image;
+    // otherwise SDL re-creates the window for OpenGL to carry it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = sdlError("cannot open a window");
         return nullptr;
     }
-    // From here the destructor undoes what succeeded, SDL's video included.
+    // From here the destructor undoes what succeeded, SDL included.
     std::unique_ptr<DesktopWindow> shown(new DesktopWindow(settings.scale));
     shown->window =
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -143,7 +146,7 @@ DesktopWindow::~DesktopWindow() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 std::unique_ptr<DisplayOutput> DesktopWindow::output() const {

@@ -12,12 +12,13 @@
 //   std::unique_ptr<DisplayOutput> output = window->output();  // for the canvas
 //   app.addSource(std::move(window));                          // for the event loop
 //
-// The window owns its SDL window, renderer and texture. SDL wants them used
-// on one thread, so open the window on the thread that runs the event loop:
-// read() pumps SDL's events there, queues their commands and draws the
-// newest frame, only when it differs from the one shown. present() of the
-// output works from any thread: it copies the frame for the next read(). The
-// output may outlive the window; its frames then go nowhere.
+// The window owns SDL (one window at a time in a process) and its SDL
+// window, renderer and texture. SDL wants them used on one thread, so open
+// the window on the thread that runs the event loop: read() pumps SDL's
+// events there, queues their commands and draws the newest frame, only when
+// it differs from the one shown. present() of the output works from any
+// thread: it copies the frame for the next read(). The output may outlive
+// the window; its frames then go nowhere.
 #ifndef DISPLAY_WINDOW_DESKTOPWINDOW_H
 #define DISPLAY_WINDOW_DESKTOPWINDOW_H
 

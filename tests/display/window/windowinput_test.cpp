@@ -67,6 +67,7 @@ struct Sequence {
     std::vector<SDL_Event> events;
     std::vector<std::string> commands;
 };
+void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
 
 class WindowInputSequence : public testing::TestWithParam<Sequence> {};
 
@@ -121,6 +122,7 @@ struct PhoneKey {
     SDL_Keycode key;
     int code;
 };
+void PrintTo(const PhoneKey& c, std::ostream* os) { *os << c.name; }
 
 class WindowInputKey : public testing::TestWithParam<PhoneKey> {};
 
@@ -146,6 +148,7 @@ struct ScaleSetting {
     const char* value;  // null: unset
     int scale;          // 0: refused
 };
+void PrintTo(const ScaleSetting& c, std::ostream* os) { *os << c.name; }
 
 class WindowScaleSetting : public testing::TestWithParam<ScaleSetting> {
 protected:

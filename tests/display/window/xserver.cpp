@@ -25,9 +25,12 @@ int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // The window below `parent` (itself included) named `title`, or 0.
 Window findNamed(Display* display, Window parent, const std::string& title) {
-    char* name = nullptr;
-    bool found = XFetchName(display, parent, &name) && name && title == name;
-    if (name) XFree(name);
+    // The name in whatever encoding the client's locale gave it: an ASCII
+    // title has the same bytes in all of them.
+    XTextProperty name = {};
+    bool found = XGetWMName(display, parent, &name) && name.value &&
+                 title == std::string(reinterpret_cast<char*>(name.value), name.nitems);
+    if (name.value) XFree(name.value);
     if (found) return parent;
     Window root, above, *children = nullptr;
     unsigned int count = 0;
