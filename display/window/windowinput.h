@@ -10,8 +10,8 @@
 //   focus gained / lost                                focus in / out
 //   the window closed (or SDL's quit)                  quit, once
 //
-// Keys send their press and their release; held keys do not repeat. Only
-// the first of a key's events counts for the flip and the call.
+// Phone keys send their press and their release; held keys do not repeat.
+// The flip and the call go on the press of their key.
 //
 //   WindowInput input(scale);
 //   if (std::optional<Command> c = input.translate(event)) queue.push(*c);

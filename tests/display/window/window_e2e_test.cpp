@@ -122,7 +122,7 @@ bool printed(const std::vector<std::string>& lines, const std::string& text) {
 
 TEST(WindowEndToEnd, ShowsThePlayingFrameAndEndsCleanlyWhenClosed) {
     XServer x;
-    if (!x.ok()) GTEST_SKIP() << "Xvfb could not start, so the window goes untested: " << x.error();
+    if (!x.ok()) GTEST_SKIP() << "the window goes untested: " << x.error();
     std::string reference = framebufferFrame();
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(WIDTH * HEIGHT * 3));
 

@@ -68,6 +68,9 @@ XServer::XServer() {
         dup2(log, 1);
         dup2(log, 2);
         execvp(argv[0], const_cast<char**>(argv));
+        const char missing[] = "no Xvfb program to run (scripts/setup installs it)";
+        ssize_t written = write(2, missing, sizeof missing - 1);
+        (void)written;
         _exit(127);
     }
     ::close(ready[1]);
