@@ -1,0 +1,50 @@
+// Turns a desktop window's SDL events into the platform's commands, so the
+// mouse and keyboard stand in for the phone's touch screen and keys:
+//
+//   left button press / motion while held / release   mouse X/scale Y/scale 1|1|0
+//   Return, Space                                      key 0x1005 (play/pause)
+//   Left, Right                                        key 0x1012, 0x1014
+//   Up, +, Down, -                                     key 0x1016, 0x1017 (volume)
+//   F2 or f                                            flip close, then open, ...
+//   F3 or c                                            property 998 (a call)
+//   focus gained / lost                                focus in / out
+//   the window closed (or SDL's quit)                  quit, once
+//
+// Phone keys send their press and their release; held keys do not repeat.
+// The flip and the call go on the press of their key.
+//
+//   WindowInput input(scale);
+//   if (std::optional<Command> c = input.translate(event)) queue.push(*c);
+//
+// Plain data in, plain data out: it calls no SDL function, so it needs no
+// display. One owner, one thread.
+#ifndef DISPLAY_WINDOW_WINDOWINPUT_H
+#define DISPLAY_WINDOW_WINDOWINPUT_H
+
+#include <optional>
+
+#include "platform/protocol.h"
+
+union SDL_Event;
+
+class WindowInput {
+public:
+    // `scale`: window pixels per screen pixel, at least 1.
+    explicit WindowInput(int scale) : scale(scale) {}
+
+    // The command `event` stands for, if any.
+    std::optional<Command> translate(const SDL_Event& event);
+
+private:
+    std::optional<Command> mouse(int windowX, int windowY, bool down);
+    std::optional<Command> key(const SDL_Event& event);
+
+    int scale;
+    bool held = false;  // the left button, since a press here
+    int lastX = 0;      // screen position of the last mouse event sent
+    int lastY = 0;
+    bool flipClosed = false;
+    bool quitSent = false;
+};
+
+#endif

@@ -1,0 +1,201 @@
+// The window's events as the phone's events, and the window's settings from
+// the environment; no display needed.
+#include "display/window/windowinput.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "display/window/desktopwindow.h"
+#include "tests/platform/describe.h"
+
+namespace {
+
+SDL_Event button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.button = which;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+SDL_Event press(int x, int y) { return button(SDL_MOUSEBUTTONDOWN, x, y); }
+SDL_Event release(int x, int y) { return button(SDL_MOUSEBUTTONUP, x, y); }
+SDL_Event motion(int x, int y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.keysym.sym = sym;
+    event.key.repeat = repeat;
+    return event;
+}
+SDL_Event down(SDL_Keycode sym, bool repeat = false) { return key(SDL_KEYDOWN, sym, repeat); }
+SDL_Event up(SDL_Keycode sym) { return key(SDL_KEYUP, sym); }
+SDL_Event window(SDL_WindowEventID id) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = id;
+    return event;
+}
+SDL_Event quit() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    return event;
+}
+
+std::vector<std::string> translate(int scale, const std::vector<SDL_Event>& events) {
+    WindowInput input(scale);
+    std::vector<std::string> commands;
+    for (const SDL_Event& event : events)
+        if (std::optional<Command> command = input.translate(event))
+            commands.push_back(command->kind == Command::Quit ? "quit" : describe(command->event));
+    return commands;
+}
+
+struct Sequence {
+    const char* name;
+    int scale;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> commands;
+};
+void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
+
+class WindowInputSequence : public testing::TestWithParam<Sequence> {};
+
+TEST_P(WindowInputSequence, MakesThePhonesEvents) {
+    EXPECT_EQ(translate(GetParam().scale, GetParam().events), GetParam().commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WindowInputSequence,
+    testing::Values(
+        Sequence{"TouchInScreenPixels",
+                 2,
+                 {press(99, 195), motion(120, 60), release(121, 61)},
+                 {"mouse 49 97 1", "mouse 60 30 1", "mouse 60 30 0"}},
+        Sequence{"MotionWithinOneScreenPixelIsNone",
+                 3,
+                 {press(0, 0), motion(2, 2), motion(3, 5), release(719, 959)},
+                 {"mouse 0 0 1", "mouse 1 1 1", "mouse 239 319 0"}},
+        Sequence{"DragLeavingTheWindowEndsWhereTheButtonComesUp",
+                 2,
+                 {press(10, 10), motion(-1, -3), motion(500, 700), release(-7, 1000)},
+                 {"mouse 5 5 1", "mouse -1 -2 1", "mouse 250 350 1", "mouse -4 500 0"}},
+        Sequence{"OnlyTheLeftButtonPressedHereTouches",
+                 1,
+                 {button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), motion(6, 6),
+                  button(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT), release(230, 5)},
+                 {}},
+        Sequence{"HeldKeysDoNotRepeat",
+                 2,
+                 {down(SDLK_RIGHT), down(SDLK_RIGHT, true), up(SDLK_RIGHT)},
+                 {"key 4116 press", "key 4116 release"}},
+        Sequence{"F2AndFToggleTheFlip",
+                 2,
+                 {down(SDLK_F2), up(SDLK_F2), down(SDLK_f), down(SDLK_f, true), up(SDLK_f),
+                  down(SDLK_F2)},
+                 {"key 4156 press", "key 4156 release", "key 4156 press"}},
+        Sequence{"F3AndCAreACall",
+                 2,
+                 {down(SDLK_F3), up(SDLK_F3), down(SDLK_c), up(SDLK_c)},
+                 {"property 998", "property 998"}},
+        Sequence{"OtherKeysAreNone", 2, {down(SDLK_a), up(SDLK_a), down(SDLK_ESCAPE)}, {}},
+        Sequence{"FocusFollowsTheWindow",
+                 2,
+                 {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_GAINED),
+                  window(SDL_WINDOWEVENT_EXPOSED)},
+                 {"focus out", "focus in"}},
+        Sequence{"ClosingQuitsOnce", 2, {window(SDL_WINDOWEVENT_CLOSE), quit(), quit()}, {"quit"}}),
+    [](const testing::TestParamInfo<Sequence>& info) { return info.param.name; });
+
+struct PhoneKey {
+    const char* name;
+    SDL_Keycode key;
+    int code;
+};
+void PrintTo(const PhoneKey& c, std::ostream* os) { *os << c.name; }
+
+class WindowInputKey : public testing::TestWithParam<PhoneKey> {};
+
+TEST_P(WindowInputKey, PressesAndReleasesThePhonesKey) {
+    std::string code = std::to_string(GetParam().code);
+    EXPECT_EQ(translate(2, {down(GetParam().key), up(GetParam().key)}),
+              (std::vector<std::string>{"key " + code + " press", "key " + code + " release"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WindowInputKey,
+    testing::Values(PhoneKey{"Return", SDLK_RETURN, 0x1005}, PhoneKey{"Space", SDLK_SPACE, 0x1005},
+                    PhoneKey{"Left", SDLK_LEFT, 0x1012}, PhoneKey{"Right", SDLK_RIGHT, 0x1014},
+                    PhoneKey{"Up", SDLK_UP, 0x1016}, PhoneKey{"Plus", SDLK_PLUS, 0x1016},
+                    PhoneKey{"PlusKeyOfUsLayouts", SDLK_EQUALS, 0x1016},
+                    PhoneKey{"KeypadPlus", SDLK_KP_PLUS, 0x1016},
+                    PhoneKey{"Down", SDLK_DOWN, 0x1017}, PhoneKey{"Minus", SDLK_MINUS, 0x1017},
+                    PhoneKey{"KeypadMinus", SDLK_KP_MINUS, 0x1017}),
+    [](const testing::TestParamInfo<PhoneKey>& info) { return info.param.name; });
+
+struct ScaleSetting {
+    const char* name;
+    const char* value;  // null: unset
+    int scale;          // 0: refused
+};
+void PrintTo(const ScaleSetting& c, std::ostream* os) { *os << c.name; }
+
+class WindowScaleSetting : public testing::TestWithParam<ScaleSetting> {
+protected:
+    void TearDown() override { unsetenv("BRELKO_WINDOW_SCALE"); }
+};
+
+TEST_P(WindowScaleSetting, IsAWholeNumberFromOneToTheMaximum) {
+    const ScaleSetting& setting = GetParam();
+    if (setting.value) setenv("BRELKO_WINDOW_SCALE", setting.value, 1);
+    WindowSettings settings;
+    settings.scale = 5;
+    std::string error;
+    if (setting.scale == 0) {
+        EXPECT_FALSE(windowSettingsFromEnvironment(settings, error));
+        EXPECT_NE(error.find(std::string("'") + setting.value + "'"), std::string::npos) << error;
+        EXPECT_EQ(settings.scale, 5);
+    } else {
+        EXPECT_TRUE(windowSettingsFromEnvironment(settings, error)) << error;
+        EXPECT_EQ(settings.scale, setting.scale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WindowScaleSetting,
+    testing::Values(ScaleSetting{"Unset", nullptr, 5}, ScaleSetting{"Empty", "", 5},
+                    ScaleSetting{"One", "1", 1}, ScaleSetting{"Three", "3", 3},
+                    ScaleSetting{"Largest", "8", 8}, ScaleSetting{"Zero", "0", 0},
+                    ScaleSetting{"TooLarge", "9", 0}, ScaleSetting{"Negative", "-2", 0},
+                    ScaleSetting{"Signed", "+2", 0}, ScaleSetting{"Spaced", " 2", 0},
+                    ScaleSetting{"Trailing", "2x", 0}, ScaleSetting{"Fraction", "2.5", 0},
+                    ScaleSetting{"Huge", "99999999999999999999", 0}),
+    [](const testing::TestParamInfo<ScaleSetting>& info) { return info.param.name; });
+
+TEST(WindowRequested, OnlyByTheWordWindow) {
+    const struct {
+        const char* value;
+        bool requested;
+    } cases[] = {{nullptr, false},  {"", false},        {"framebuffer", false},
+                 {"Window", false}, {"windows", false}, {"window", true}};
+    for (const auto& c : cases) {
+        if (c.value)
+            setenv("BRELKO_DISPLAY", c.value, 1);
+        else
+            unsetenv("BRELKO_DISPLAY");
+        EXPECT_EQ(windowRequested(), c.requested) << (c.value ? c.value : "(unset)");
+    }
+    unsetenv("BRELKO_DISPLAY");
+}
+
+}  // namespace
