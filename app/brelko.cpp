@@ -14,8 +14,15 @@
 #include "app/brelko.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
 
+#include "config/settings.h"
+#include "display/output.h"
+#include "display/window/desktopwindow.h"
 #include "player/xmms2control.h"
 
 // The player: the daemon connection, and the filter's commands sent on it.
@@ -120,17 +127,53 @@ extern "C" void WIN_FlushMessageQueue() {
     if (QApplication* app = QApplication::instance()) app->processEvents();
 }
 
+namespace {
+
+// Where frames go: a desktop window (which is then also an input source, left
+// in `window` for the application to take), or the framebuffer. Null with a
+// message printed when the window cannot open.
+std::unique_ptr<DisplayOutput> openOutput(const Settings& settings,
+                                          std::unique_ptr<DesktopWindow>& window) {
+    if (settings.display == "window") {
+        WindowSettings options;
+        options.scale = settings.windowScale;
+        std::string error;
+        window = DesktopWindow::open(options, error);
+        if (!window) {
+            std::fprintf(stderr, "brelko: cannot open the window: %s\n", error.c_str());
+            return nullptr;
+        }
+        return window->output();
+    }
+    return openFramebufferOutput(settings.framebuffer.empty() ? "/dev/fb0" : settings.framebuffer);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const EnvironmentLookup environment = [](const char* name) -> const char* {
+        return std::getenv(name);
+    };
+    const SettingsResult chosen =
+        loadSettings(argc, argv, environment, settingsFilePath(environment));
+    if (chosen.exitStatus >= 0) return chosen.exitStatus;
+    const Settings& settings = chosen.settings;
+
+    std::unique_ptr<DesktopWindow> window;
+    std::unique_ptr<DisplayOutput> output = openOutput(settings, window);
+    if (settings.display == "window" && !output) return 1;
+
     // Static storage, so that they go also when the player's start-up ends
     // the process with exit(): the skin first, then the screen, which closes
     // the device last.
-    static Screen screen;
+    static Screen screen(std::move(output));
     static SkinManager skin;
 
     MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
+    if (window) app.addSource(std::move(window));
     app.enableTouchSound(false);
     app.connectPlayer();  // ends the process when no daemon answers
-    skin.load("winamp", screen.graphics());
+    skin.load(settings.skin.c_str(), screen.graphics());
     skin.setSongInfo(300, "Not playing", 44, 128, true);
 
     QString installPath = QString::fromLatin1(argv[0]);

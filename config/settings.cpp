@@ -1,6 +1,7 @@
 // The settings table and the three places a setting comes from; see settings.h.
 #include "config/settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,9 @@ bool toInt(const std::string& text, int low, int high, int& result, std::string&
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    // Digits only: strtol alone would also take leading blanks and signs.
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+        errno != 0 || value < low || value > high) {
         error = "'" + text + "' is not a whole number from " + std::to_string(low) + " to " +
                 std::to_string(high);
         return false;
@@ -123,7 +126,7 @@ const Entry entries[] = {
     {"window_scale", "BRELKO_WINDOW_SCALE", "window-scale", "N",
      "scale of the desktop window (default 2)",
      [](Settings& s, const std::string& v, std::string& e) {
-         return toInt(v, 1, 16, s.windowScale, e);
+         return toInt(v, 1, 8, s.windowScale, e);
      }},
     {"wait_for_daemon", "BRELKO_WAIT_FOR_DAEMON", nullptr, "yes|no",
      "at start, wait for the daemon instead of ending",

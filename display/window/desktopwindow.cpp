@@ -64,25 +64,6 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 }  // namespace
 
-bool windowRequested() {
-    const char* display = std::getenv("BRELKO_DISPLAY");
-    return display && std::strcmp(display, "window") == 0;
-}
-
-bool windowSettingsFromEnvironment(WindowSettings& settings, std::string& error) {
-    const char* text = std::getenv("BRELKO_WINDOW_SCALE");
-    if (!text || !*text) return true;
-    char* end = nullptr;
-    long scale = std::strtol(text, &end, 10);
-    if (*end != '\0' || text[0] < '0' || text[0] > '9' || scale < 1 || scale > MAX_WINDOW_SCALE) {
-        error = "BRELKO_WINDOW_SCALE must be a whole number from 1 to " +
-                std::to_string(MAX_WINDOW_SCALE) + ", not '" + text + "'";
-        return false;
-    }
-    settings.scale = static_cast<int>(scale);
-    return true;
-}
-
 DesktopWindow::DesktopWindow(int scale)
     : input(scale),
       mailbox(std::make_shared<FrameMailbox>()),

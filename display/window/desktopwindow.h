@@ -6,7 +6,6 @@
 //
 //   WindowSettings settings;                       // scale 2, title "brelko"
 //   std::string error;
-//   if (!windowSettingsFromEnvironment(settings, error)) ...   // BRELKO_WINDOW_SCALE
 //   std::unique_ptr<DesktopWindow> window = DesktopWindow::open(settings, error);
 //   if (!window) ...                                            // no display: error says why
 //   std::unique_ptr<DisplayOutput> output = window->output();  // for the canvas
@@ -43,12 +42,6 @@ struct WindowSettings {
     int scale = 2;  // window pixels per screen pixel, 1 to MAX_WINDOW_SCALE
     std::string title = "brelko";
 };
-
-// Whether BRELKO_DISPLAY asks for the window (its value is "window").
-bool windowRequested();
-// Takes the scale from BRELKO_WINDOW_SCALE when it is set. False, with the
-// reason in `error`, when it is not a whole number from 1 to MAX_WINDOW_SCALE.
-bool windowSettingsFromEnvironment(WindowSettings& settings, std::string& error);
 
 class DesktopWindow : public InputSource {
 public:

@@ -83,6 +83,9 @@ struct PrecedenceCase {
     bool wait;
 };
 
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const PrecedenceCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsPrecedence : public testing::TestWithParam<PrecedenceCase> {};
 
 TEST_P(SettingsPrecedence, OptionOverEnvironmentOverFile) {
@@ -148,7 +151,7 @@ TEST(Settings, BadFileLinesAndVariablesAreNamedAndSkipped) {
               "brelko: FILE:3: fb_rotate: '45' is not 0, 90, 180 or 270; line ignored\n"
               "brelko: FILE:4: unknown key 'colour'; line ignored\n"
               "brelko: BRELKO_DISPLAY: 'tv' is neither framebuffer nor window; ignored\n"
-              "brelko: BRELKO_WINDOW_SCALE: 'huge' is not a whole number from 1 to 16; ignored\n");
+              "brelko: BRELKO_WINDOW_SCALE: 'huge' is not a whole number from 1 to 8; ignored\n");
 }
 
 struct UsageCase {
@@ -157,6 +160,8 @@ struct UsageCase {
     int status;
     std::string err;  // empty: anything, printed on standard output
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsUsage : public testing::TestWithParam<UsageCase> {};
 
@@ -184,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BadValue",
                   {"--window-scale", "0"},
                   2,
-                  "brelko: --window-scale: '0' is not a whole number from 1 to 16 (try --help)\n"},
+                  "brelko: --window-scale: '0' is not a whole number from 1 to 8 (try --help)\n"},
+        UsageCase{"SignedNumber",
+                  {"--fb-scale=+2"},
+                  2,
+                  "brelko: --fb-scale: '+2' is not a whole number from 1 to 16 (try --help)\n"},
         UsageCase{
             "PositionalArgument", {"extra"}, 2, "brelko: unknown option 'extra' (try --help)\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
