@@ -587,39 +587,6 @@ TEST(Connect, TcpPathsReachTheDaemon) {
     xmmsc_unref(c);
 }
 
-TEST(IpcPath, ParsedAsTheReferenceClientDoes) {
-    using Kind = xmmsclient::IpcAddress::Kind;
-    struct Case {
-        const char* path;
-        Kind kind;
-        const char* fileOrHost;
-        const char* port;
-        bool ipv6;
-    };
-    const Case cases[] = {
-        {"unix:///tmp/xmms-ipc-bob", Kind::Unix, "/tmp/xmms-ipc-bob", "", false},
-        {"/tmp/xmms-ipc-bob", Kind::Unix, "/tmp/xmms-ipc-bob", "", false},
-        {"UNIX:///tmp/s", Kind::Unix, "/tmp/s", "", false},
-        {"unix://tmp/sock", Kind::Unix, "/sock", "", false},
-        {"tmp/sock", Kind::Unix, "/sock", "", false},
-        {"tcp://192.168.1.5:9667", Kind::Tcp, "192.168.1.5", "9667", false},
-        {"tcp://[::1]:1234", Kind::Tcp, "::1", "1234", true},
-        {"tcp://[::1]", Kind::Tcp, "::1", "9667", true},
-        {"tcp://myhost", Kind::Tcp, "myhost", "9667", false},
-        {"TCP://me:secret@myhost:80/ignored", Kind::Tcp, "myhost", "80", false},
-        {"tcp://:4000", Kind::Tcp, "", "4000", false},
-        {"tcp://host:", Kind::Tcp, "host", "9667", false},
-        {"http://myhost", Kind::Invalid, "", "", false},
-    };
-    for (const Case& k : cases) {
-        const xmmsclient::IpcAddress a = xmmsclient::parseIpcPath(k.path);
-        EXPECT_EQ(a.kind, k.kind) << k.path;
-        EXPECT_EQ(a.kind == Kind::Unix ? a.socketFile : a.host, k.fileOrHost) << k.path;
-        EXPECT_EQ(a.port, k.port) << k.path;
-        EXPECT_EQ(a.ipv6, k.ipv6) << k.path;
-    }
-}
-
 TEST(IpcPath, DefaultComesFromXmmsPathOrTheLoginName) {
     ASSERT_EQ(setenv("XMMS_PATH", "tcp://elsewhere", 1), 0);
     EXPECT_EQ(xmmsclient::defaultIpcPath().value_or("none"), "tcp://elsewhere");

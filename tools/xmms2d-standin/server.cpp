@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "player/xmmsclient/ipc_message.h"
-#include "player/xmmsclient/transport.h"
+#include "player/xmmsclient/ipc_path.h"
 #include "tools/xmms2d-standin/requests.h"
 
 namespace {
@@ -110,11 +110,11 @@ bool Server::openLog(std::string& error) {
 
 bool Server::listen(const std::string& url, std::string& error) {
     // Read by the client library's rules, so that a URL leads both to the same socket.
-    const xmmsclient::IpcAddress address = xmmsclient::parseIpcPath(url);
+    const xmmsipc::IpcAddress address = xmmsipc::parseIpcPath(url);
     std::string announced;
     int fd = -1;
 
-    if (address.kind == xmmsclient::IpcAddress::Kind::Unix) {
+    if (address.kind == xmmsipc::IpcAddress::Kind::Unix) {
         sockaddr_un local = {};
         local.sun_family = AF_UNIX;
         if (address.socketFile.size() >= sizeof local.sun_path) {
@@ -146,7 +146,7 @@ bool Server::listen(const std::string& url, std::string& error) {
         if (::listen(fd, 16) != 0) return fail(std::strerror(errno));
         listeners_.push_back({fd, address.socketFile});
         announced = "unix://" + address.socketFile;
-    } else if (address.kind == xmmsclient::IpcAddress::Kind::Tcp) {
+    } else if (address.kind == xmmsipc::IpcAddress::Kind::Tcp) {
         // Looked up as the client looks it up: IPv6 only in brackets, the loopback
         // address for an empty host.
         addrinfo hints = {};
