@@ -149,9 +149,20 @@ TEST(CommandNames, NameTheCommandsOfTheDaemonsErrorTexts) {
     EXPECT_STREQ(commandName(obj::kPlayback, cmd::kPlaybackVolumeGet), "volume_get");
     EXPECT_STREQ(commandName(obj::kPlaylist, cmd::kPlaylistRinsert), "rinsert");
     EXPECT_STREQ(commandName(obj::kMedialib, cmd::kMedialibAddEntry), "add_entry");
+    EXPECT_STREQ(commandName(obj::kConfig, cmd::kConfigGetValue), "get_value");
+    EXPECT_STREQ(commandName(obj::kConfig, cmd::kConfigListValues), "list_values");
     EXPECT_EQ(commandName(obj::kPlayback, cmd::kPlaybackVolumeGet + 1), nullptr);
     EXPECT_EQ(commandName(obj::kPlayback, cmd::kError), nullptr);
-    EXPECT_EQ(commandName(obj::kConfig, cmd::kFirst), nullptr);
+    EXPECT_EQ(commandName(obj::kCollection, cmd::kFirst), nullptr);
+    EXPECT_EQ(commandName(obj::kSignal, cmd::kBroadcast), nullptr);
+}
+
+TEST(BroadcastIds, AreTheDaemonsEventsWithoutItsTwoSignals) {
+    std::vector<uint32_t> broadcasts;
+    for (uint32_t id = 0; id < 40; ++id)
+        if (isBroadcast(id)) broadcasts.push_back(id);
+    EXPECT_EQ(broadcasts,
+              (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 18}));
 }
 
 TEST(Url, EncodeKeepsTheSafeSetAndEscapesTheRest) {
