@@ -137,6 +137,7 @@ Outcome listEntries(DaemonState& s, const Args& a) {
     std::vector<int32_t> ids;
     std::string error = s.listEntries(a[0].text, ids);
     std::vector<Value> items;
+    items.reserve(ids.size());  // long generated playlists
     for (int32_t id : ids) items.push_back(Value::int64(id));
     return valueOrError(error, Value::list(std::move(items)));
 }
