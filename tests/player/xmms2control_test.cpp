@@ -799,6 +799,36 @@ TEST_F(PlayerTest, PlayPositionPlaysTheEntryInEveryState) {
     EXPECT_EQ(control->currentId(), 1u);
 }
 
+// The refresh thread polls events and the repeat setting while the event-loop thread
+// jumps and toggles: every event arrives once and in order, and the setting ends as set.
+TEST_F(PlayerTest, ViewOperationsShareTheConnectionBetweenThreads) {
+    connect();
+    control->playlistIds();
+    control->repeatAll();
+    std::atomic<bool> done{false};
+    std::vector<int> positions;
+    std::thread refresh([&] {
+        while (!done) {
+            control->repeatAll();
+            for (const PlaylistEvent& e : control->takeEvents())
+                if (e.kind == PlaylistEvent::Position) positions.push_back(e.position);
+        }
+    });
+    const int taps = 60;
+    for (int n = 0; n < taps; ++n) {
+        control->playPosition(n % 3);
+        control->setRepeatAll(n % 2 == 0);
+    }
+    done = true;
+    refresh.join();
+    control->currentId();  // every broadcast is in once this answers
+    for (const PlaylistEvent& e : control->takeEvents())
+        if (e.kind == PlaylistEvent::Position) positions.push_back(e.position);
+    ASSERT_EQ(positions.size(), static_cast<size_t>(taps));
+    for (int n = 0; n < taps; ++n) EXPECT_EQ(positions[n], n % 3) << n;
+    EXPECT_FALSE(control->repeatAll());
+}
+
 TEST(ApplyPlaylistEvent, FollowsTheDaemonsPositions) {
     using E = PlaylistEvent;
     struct Case {
