@@ -16,8 +16,8 @@
 //   payload, unknown command) or would silently misread (a string without its
 //   terminating zero, an integer beyond 32 bits, a negative position, an unencoded URL,
 //   a cookie out of sequence, a request before hello, a second subscription to one
-//   broadcast, or one the stand-in never sends). The connection is to be closed without a reply,
-//   so the client's test fails at once instead of hanging or passing by luck.
+//   broadcast, or one the stand-in never sends). The connection is to be closed without a
+//   reply, so the client's test fails at once instead of hanging or passing by luck.
 //
 // Log lines name the request and its arguments, strings bare and integers in decimal:
 //   hello 24 xmms2-cli          playback_start        playback_stop       playback_pause
