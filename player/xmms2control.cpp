@@ -3,6 +3,11 @@
 // Every public operation takes `exchange` for its whole exchange with the
 // daemon (send, wait, read, release), so the event-loop thread's commands and
 // the refresh thread's queries never interleave on the one connection.
+//
+// Broadcasts the newer operations subscribe to are queued by the client
+// library whichever operation reads them; those operations take them from
+// there, keep the repeat-all setting up to date and turn playlist messages
+// into PlaylistEvents for takeEvents.
 #include "player/xmms2control.h"
 
 #include <locale.h>
@@ -12,6 +17,7 @@
 #include <xmmsclient/xmmsclient.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "config/volume.h"
 #include "player/clientconfig.h"
@@ -51,6 +57,13 @@ void collectChannel(const void* key, xmmsc_result_value_type_t type, const void*
     a.channels.push_back(static_cast<const char*>(key));
     a.loudest = std::max(a.loudest, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)));
 }
+
+const char repeatAllKey[] = "playlist.repeat_all";
+// More events than this waiting for takeEvents give way to one Reload.
+const size_t maxPendingEvents = 4096;
+
+// The daemon reads its repeat settings as C integers: leading digits, a word is 0.
+int repeatFrom(const char* value) { return atoi(value) != 0 ? 1 : 0; }
 
 // Waits for a reply that carries one number, reads it and releases the result.
 // False, after printing why, when the daemon failed or sent something else;
@@ -401,4 +414,268 @@ char* format_url(char* path, GFileTest test) {
     if (realpath(path, resolved) && g_file_test(resolved, test))
         return g_strdup_printf("file://%s", resolved);
     return nullptr;
+}
+
+bool applyPlaylistEvent(std::vector<unsigned>& ids, const PlaylistEvent& event) {
+    const int size = static_cast<int>(ids.size());
+    auto inside = [size](int position) { return position >= 0 && position < size; };
+    switch (event.kind) {
+        case PlaylistEvent::Added:
+            if (event.position < 0 || event.position > size) return false;
+            ids.insert(ids.begin() + event.position, event.id);
+            return true;
+        case PlaylistEvent::Removed:
+            if (!inside(event.position)) return false;
+            ids.erase(ids.begin() + event.position);
+            return true;
+        case PlaylistEvent::Moved:
+            if (!inside(event.position) || !inside(event.newPosition) ||
+                ids[event.position] != event.id)
+                return false;
+            ids.erase(ids.begin() + event.position);
+            ids.insert(ids.begin() + event.newPosition, event.id);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Xmms2Control::repeatAll() {
+    Lock hold(exchange);
+    if (!followingConfig)
+        followingConfig =
+            xmmsc_broadcast_subscribe(connection, XMMS_BROADCAST_CONFIG_VALUE_CHANGED) == 1;
+    readBroadcasts(true);
+    if (repeatAllState < 0 || !followingConfig) {
+        xmmsc_result_t* result = xmmsc_config_get_value(connection, repeatAllKey);
+        xmmsc_result_wait(result);
+        // The changes reported before the answer are older than the value it holds.
+        readBroadcasts(false);
+        const char* value;
+        if (!xmmsc_result_iserror(result) && xmmsc_result_get_string(result, &value))
+            repeatAllState = repeatFrom(value);
+        xmmsc_result_unref(result);
+    }
+    return repeatAllState == 1;
+}
+
+bool Xmms2Control::setRepeatAll(bool on) {
+    Lock hold(exchange);
+    xmmsc_result_t* result = xmmsc_config_set_value(connection, repeatAllKey, on ? "1" : "0");
+    xmmsc_result_wait(result);
+    const bool ok = !xmmsc_result_iserror(result);
+    xmmsc_result_unref(result);
+    // When followed, the change came in before the answer: the setting is up to date.
+    readBroadcasts(false);
+    return ok;
+}
+
+void Xmms2Control::shufflePlaylist() {
+    Lock hold(exchange);
+    xmmsc_result_unref(xmmsc_playlist_shuffle(connection, nullptr));
+}
+
+// Subscribes before anything is read, so that no change falls between a read
+// and the broadcasts that follow it.
+void Xmms2Control::followPlaylist() {
+    if (followingPlaylist) return;
+    followingPlaylist = true;
+    for (xmmsc_broadcast_t which :
+         {XMMS_BROADCAST_PLAYLIST_CHANGED, XMMS_BROADCAST_PLAYLIST_CURRENT_POS,
+          XMMS_BROADCAST_PLAYLIST_LOADED, XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED})
+        followingPlaylist = xmmsc_broadcast_subscribe(connection, which) == 1 && followingPlaylist;
+}
+
+std::vector<unsigned> Xmms2Control::playlistIds() {
+    Lock hold(exchange);
+    followPlaylist();
+    readBroadcasts(true);
+    // By its real name, which the broadcasts carry; a playlist renamed or loaded
+    // since the last read is found again.
+    xmmsc_result_t* active = xmmsc_playlist_current_active(connection);
+    xmmsc_result_wait(active);
+    const char* name = nullptr;
+    if (!xmmsc_result_iserror(active) && xmmsc_result_get_string(active, &name))
+        activePlaylist = name;
+    xmmsc_result_t* entries = xmmsc_playlist_list_entries(connection, name);
+    xmmsc_result_wait(entries);
+    std::vector<unsigned> ids;
+    for (; xmmsc_result_list_valid(entries); xmmsc_result_list_next(entries)) {
+        uint32_t id;
+        if (xmmsc_result_get_uint(entries, &id)) ids.push_back(id);
+    }
+    const bool listed = !xmmsc_result_iserror(entries);
+    xmmsc_result_unref(entries);
+    xmmsc_result_unref(active);
+
+    // The changes that came in before the answer are in the list already (a Reload
+    // stays: another playlist may have become the active one meanwhile).
+    readBroadcasts(false);
+    if (listed) {
+        dropEvents(PlaylistEvent::Added, PlaylistEvent::Moved);
+        updatePending = false;
+    }
+    return ids;
+}
+
+int Xmms2Control::currentPosition() {
+    Lock hold(exchange);
+    followPlaylist();
+    readBroadcasts(true);
+    xmmsc_result_t* result = xmmsc_playlist_current_pos(connection, nullptr);
+    xmmsc_result_wait(result);
+    int32_t position = -1;
+    const char* name = nullptr;
+    const bool read = !xmmsc_result_iserror(result) &&
+                      xmmsc_result_get_dict_entry_int(result, "position", &position) &&
+                      xmmsc_result_get_dict_entry_string(result, "name", &name);
+    const std::string readName = read ? name : "";
+    xmmsc_result_unref(result);
+    readBroadcasts(false);
+    if (!read) return -1;
+    // The position reported before the answer is older than the one it holds.
+    activePlaylist = readName;
+    dropEvents(PlaylistEvent::Position, PlaylistEvent::Position);
+    return position;
+}
+
+bool Xmms2Control::playPosition(int pos) {
+    Lock hold(exchange);
+    if (pos < 0) return false;
+    xmmsc_result_t* jump = xmmsc_playlist_set_next(connection, pos);
+    xmmsc_result_wait(jump);
+    const bool ok = !xmmsc_result_iserror(jump);
+    xmmsc_result_unref(jump);
+    if (!ok) return false;  // without the jump, the tickle would restart the current track
+    // Right in every state: playing, the tickle plays the entry at once and the start
+    // does nothing; paused or stopped, the start plays it from its beginning.
+    xmmsc_result_unref(xmmsc_playback_tickle(connection));
+    xmmsc_result_unref(xmmsc_playback_start(connection));
+    return true;
+}
+
+std::vector<PlaylistEvent> Xmms2Control::takeEvents() {
+    Lock hold(exchange);
+    // An UPDATE comes right before the change it announces; one that stayed alone
+    // over a whole refresh announced a change that says nothing more (a rename).
+    if (readBroadcasts(true) == 0 && updatePending) {
+        updatePending = false;
+        queueEvent({PlaylistEvent::Reload});
+    }
+    reloadPending = false;
+    return std::exchange(pending, {});
+}
+
+// Handles the queued broadcasts, after reading what has arrived when
+// `fromSocket`; returns how many there were.
+int Xmms2Control::readBroadcasts(bool fromSocket) {
+    if (fromSocket) xmmsc_broadcast_read(connection);
+    if (xmmsc_broadcast_lost(connection)) {
+        queueEvent({PlaylistEvent::Reload});
+        queueEvent({PlaylistEvent::AllInfoChanged});
+        // A lost config change is read again.
+        repeatAllState = -1;
+    }
+    int count = 0;
+    xmmsc_broadcast_t which;
+    while (xmmsc_result_t* message = xmmsc_broadcast_next(connection, &which)) {
+        handleBroadcast(which, message);
+        xmmsc_result_unref(message);
+        ++count;
+    }
+    return count;
+}
+
+void Xmms2Control::handleBroadcast(int which, xmmsc_result_t* message) {
+    const char* text = nullptr;
+    uint32_t id = 0;
+    int32_t type = -1, position = -1, newPosition = -1;
+    switch (which) {
+        case XMMS_BROADCAST_CONFIG_VALUE_CHANGED:
+            if (xmmsc_result_get_dict_entry_string(message, repeatAllKey, &text))
+                repeatAllState = repeatFrom(text);
+            return;
+        case XMMS_BROADCAST_PLAYLIST_LOADED:
+            if (xmmsc_result_get_string(message, &text)) activePlaylist = text;
+            queueEvent({PlaylistEvent::Reload});
+            return;
+        case XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED:
+            if (xmmsc_result_get_uint(message, &id))
+                queueEvent({PlaylistEvent::InfoChanged, -1, -1, id});
+            return;
+        default:
+            break;
+    }
+    // Both playlist broadcasts name the playlist; other playlists' are of no concern.
+    if (!xmmsc_result_get_dict_entry_string(message, "name", &text) || activePlaylist != text)
+        return;
+    xmmsc_result_get_dict_entry_int(message, "position", &position);
+    if (which == XMMS_BROADCAST_PLAYLIST_CURRENT_POS) {
+        queueEvent({PlaylistEvent::Position, position});
+        return;
+    }
+    if (which != XMMS_BROADCAST_PLAYLIST_CHANGED) return;
+    xmmsc_result_get_dict_entry_int(message, "type", &type);
+    xmmsc_result_get_dict_entry_uint(message, "id", &id);
+    xmmsc_result_get_dict_entry_int(message, "newposition", &newPosition);
+    if (type == XMMS_PLAYLIST_CHANGED_UPDATE) {
+        // Two in a row: the first stood alone.
+        if (updatePending) queueEvent({PlaylistEvent::Reload});
+        updatePending = true;
+        return;
+    }
+    updatePending = false;
+    switch (type) {
+        case XMMS_PLAYLIST_CHANGED_ADD:
+        case XMMS_PLAYLIST_CHANGED_INSERT:
+            queueEvent({PlaylistEvent::Added, position, -1, id});
+            break;
+        case XMMS_PLAYLIST_CHANGED_REMOVE:
+            queueEvent({PlaylistEvent::Removed, position});
+            break;
+        case XMMS_PLAYLIST_CHANGED_MOVE:
+            queueEvent({PlaylistEvent::Moved, position, newPosition, id});
+            break;
+        default:  // a replace (shuffle, clear, sort) says nothing of the new contents
+            queueEvent({PlaylistEvent::Reload});
+    }
+}
+
+void Xmms2Control::queueEvent(const PlaylistEvent& event) {
+    switch (event.kind) {
+        case PlaylistEvent::Reload:
+            // The list and position changes before it, and those after it until
+            // takeEvents hands it out, are all read anew.
+            dropEvents(PlaylistEvent::Added, PlaylistEvent::Position);
+            if (reloadPending) return;
+            reloadPending = true;
+            break;
+        case PlaylistEvent::InfoChanged:
+        case PlaylistEvent::AllInfoChanged:
+            for (const PlaylistEvent& queued : pending)
+                if (queued.kind == PlaylistEvent::AllInfoChanged ||
+                    (queued.kind == event.kind && queued.id == event.id))
+                    return;
+            if (event.kind == PlaylistEvent::AllInfoChanged)
+                dropEvents(PlaylistEvent::InfoChanged, PlaylistEvent::InfoChanged);
+            break;
+        default:
+            if (reloadPending) return;
+    }
+    if (pending.size() >= maxPendingEvents) {
+        // Nobody takes them: everything is read anew once somebody does.
+        pending = {{PlaylistEvent::Reload}, {PlaylistEvent::AllInfoChanged}};
+        reloadPending = true;
+        return;
+    }
+    pending.push_back(event);
+}
+
+// Removes the pending events of the kinds from `first` to `last`.
+void Xmms2Control::dropEvents(PlaylistEvent::Kind first, PlaylistEvent::Kind last) {
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [first, last](const PlaylistEvent& e) {
+                                     return e.kind >= first && e.kind <= last;
+                                 }),
+                  pending.end());
 }

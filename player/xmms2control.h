@@ -1,5 +1,6 @@
 // The player's one link to the music daemon: playback commands, volume,
-// seeking, track information, status and playlist operations.
+// seeking, track information, status and playlist operations, the repeat and
+// shuffle settings, and what a playlist view needs to follow the daemon.
 //
 // Create one instance with `new Xmms2Control()` (it reads the client
 // configuration, connects, and ends the process when the daemon cannot be
@@ -7,6 +8,22 @@
 // thread: every operation runs as one unit on the connection, so the two
 // threads may call it freely. Volume operations keep their last known level
 // in `currentVolume`, which belongs to the event-loop thread alone.
+//
+// A playlist view reads the active playlist once and then follows the
+// daemon's broadcasts, polling without a request when nothing happened:
+//   std::vector<unsigned> ids = control->playlistIds();   // subscribes first
+//   int current = control->currentPosition();
+//   ... every refresh:
+//   for (const PlaylistEvent& e : control->takeEvents()) {
+//       if (e.kind == PlaylistEvent::Position) current = e.position;
+//       else if (e.kind == PlaylistEvent::InfoChanged) forget(e.id);  // fetched when shown
+//       else if (e.kind == PlaylistEvent::AllInfoChanged) forgetAll();
+//       else if (!applyPlaylistEvent(ids, e)) {  // a Reload, or out of step
+//           ids = control->playlistIds();
+//           current = control->currentPosition();
+//       }
+//   }
+//   control->playPosition(row);                            // a tap on a row
 #pragma once
 
 #include <glib.h>
@@ -16,6 +33,7 @@
 #include <vector>
 
 typedef struct xmmsc_connection_St xmmsc_connection_t;
+typedef struct xmmsc_result_St xmmsc_result_t;
 
 // One track as the daemon's media library describes it. Zero-filled when
 // created, so every text is empty and terminated; songInfo keeps them so.
@@ -30,6 +48,25 @@ struct SongInfo {
     unsigned short bitrate = 0;     // kbit/s
     unsigned short duration = 0;    // whole seconds
     unsigned short samplerate = 0;  // whole kHz
+};
+
+// One change of the active playlist, or of an entry's information, as the
+// daemon reported it (Xmms2Control::takeEvents).
+struct PlaylistEvent {
+    enum Kind {
+        Reload,          // read the ids and the current position again
+        Added,           // `id` now at `position`; the entries from there on moved down one
+        Removed,         // the entry at `position` is gone; those after it moved up one
+        Moved,           // `id` went from `position` to `newPosition`
+        Position,        // the current position is now `position` (-1: none)
+        InfoChanged,     // the media library entry `id` changed: fetch its information again
+        AllInfoChanged,  // changes may have gone unreported: fetch every entry's again
+    };
+
+    Kind kind = Reload;
+    int position = -1;
+    int newPosition = -1;
+    unsigned id = 0;
 };
 
 class Xmms2Control {
@@ -69,6 +106,27 @@ public:
     void plAddDir(char* path);
     void plClear();
 
+    // Repeat and shuffle buttons. repeatAll reads the daemon's repeat-all
+    // setting the first time, then follows its changes by anyone through a
+    // broadcast: later calls send no request (cheap enough for every refresh).
+    // setRepeatAll waits for the daemon's answer and is false when it refused;
+    // shufflePlaylist does not wait (the new order comes as a Reload event).
+    bool repeatAll();
+    bool setRepeatAll(bool on);
+    void shufflePlaylist();
+
+    // Playlist view. The first call of playlistIds or currentPosition
+    // subscribes to the daemon's playlist and media library broadcasts; from
+    // then on takeEvents hands out the changes since its last call, oldest
+    // first, sending nothing. Each read leaves out of takeEvents the changes
+    // it already shows.
+    std::vector<unsigned> playlistIds();  // the active playlist's entries; empty on failure
+    int currentPosition();                // -1 when there is none, or on failure
+    // Plays the entry at `pos` in any playback state; false when the daemon
+    // refused the position (past the end) or it is negative.
+    bool playPosition(int pos);
+    std::vector<PlaylistEvent> takeEvents();
+
 private:
     // Helpers for use while `exchange` is held.
     int fetchStatus();
@@ -76,6 +134,11 @@ private:
     void startOrTickle();
     unsigned short readVolume(bool report);
     void sendVolume(unsigned short v, bool wait);
+    void followPlaylist();
+    int readBroadcasts(bool fromSocket);
+    void handleBroadcast(int which, xmmsc_result_t* message);
+    void queueEvent(const PlaylistEvent& event);
+    void dropEvents(PlaylistEvent::Kind first, PlaylistEvent::Kind last);
 
     xmmsc_connection_t* connection;
     const char* path;
@@ -85,7 +148,21 @@ private:
     // Channels a volume is set on: "out" until the daemon's answer names others.
     std::vector<std::string> volumeChannels{"out"};
     bool channelsLearned = false;
+
+    // Followed through broadcasts once a new operation has asked for them.
+    bool followingConfig = false;
+    int repeatAllState = -1;  // as the daemon has it: 0, 1, or -1 until read
+    bool followingPlaylist = false;
+    std::string activePlaylist;          // its real name, which the broadcasts carry
+    std::vector<PlaylistEvent> pending;  // for takeEvents
+    bool reloadPending = false;          // pending holds a Reload
+    bool updatePending = false;          // an UPDATE waits for the change that explains it
 };
+
+// Applies an Added, Removed or Moved event to ids read with playlistIds. False,
+// leaving ids alone, when the event does not fit them (then read them again)
+// or is of another kind.
+bool applyPlaylistEvent(std::vector<unsigned>& ids, const PlaylistEvent& event);
 
 // The daemon's URL form of a path given by the user: URLs ("scheme://...")
 // are copied unchanged, local paths resolved to "file://" plus their

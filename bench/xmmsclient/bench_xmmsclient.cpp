@@ -3,7 +3,11 @@
 //  - RefreshTickBytes: the bytes one refresh tick costs on the wire, measured by a
 //    counting relay between client and stand-in. A refresh cycle is 11 ticks: the
 //    play time every tick, the current id, its media library info and the status
-//    on one of them. Counters: bytes per tick sent, received, and in total.
+//    on one of them. Counters: bytes per tick sent, received, and in total;
+//  - ListLongPlaylist: a waited list_entries of the stand-in's --generate 10000
+//    playlist, what a playlist view's first read costs;
+//  - IdleBroadcastPoll: reading a subscribed connection's broadcasts when none came,
+//    what a playlist view's refresh costs while nothing happens.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -187,6 +191,44 @@ void RefreshTickBytes(benchmark::State& state) {
         static_cast<double>(relay.toDaemon() + relay.toClient()) / ticks;
 }
 BENCHMARK(RefreshTickBytes)->UseRealTime();
+
+void ListLongPlaylist(benchmark::State& state) {
+    Standin daemon("", {"--generate", "10000"});
+    if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
+    xmmsc_connection_t* c = connectTo(state, daemon.path());
+    if (!c) return;
+    for (auto _ : state) {
+        xmmsc_result_t* r = xmmsc_playlist_list_entries(c, nullptr);
+        xmmsc_result_wait(r);
+        size_t count = 0;
+        for (; xmmsc_result_list_valid(r); xmmsc_result_list_next(r)) ++count;
+        if (count != 10000) state.SkipWithError("not the 10000 entries");
+        xmmsc_result_unref(r);
+    }
+    xmmsc_unref(c);
+}
+BENCHMARK(ListLongPlaylist)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void IdleBroadcastPoll(benchmark::State& state) {
+    Standin daemon(kLibrary);
+    if (!daemon.ok()) return state.SkipWithError(daemon.error().c_str());
+    xmmsc_connection_t* c = connectTo(state, daemon.path());
+    if (!c) return;
+    for (xmmsc_broadcast_t which :
+         {XMMS_BROADCAST_PLAYLIST_CHANGED, XMMS_BROADCAST_PLAYLIST_CURRENT_POS,
+          XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED})
+        xmmsc_broadcast_subscribe(c, which);
+    for (auto _ : state) {
+        xmmsc_broadcast_read(c);
+        xmmsc_broadcast_t which;
+        if (xmmsc_result_t* b = xmmsc_broadcast_next(c, &which)) {
+            state.SkipWithError("a broadcast nobody caused");
+            xmmsc_result_unref(b);
+        }
+    }
+    xmmsc_unref(c);
+}
+BENCHMARK(IdleBroadcastPoll);
 
 }  // namespace
 

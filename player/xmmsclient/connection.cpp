@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "player/xmmsclient/transport.h"
 
@@ -81,9 +82,30 @@ bool Connection::connect(const char* path) {
 void Connection::request(Reply& reply, uint32_t object, uint32_t command,
                          std::initializer_list<Value> args) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::Connected)
-        receive(false);  // drop replies nobody waits for before they pile up
+    drainLocked();  // drop replies nobody waits for before they pile up
     sendLocked(reply, object, command, args);
+}
+
+// The reference client's counter, except that it never comes back to 0: the daemon
+// takes a signal request with cookie 0 for none.
+uint32_t Connection::takeCookie() {
+    const uint32_t cookie = nextCookie_++;
+    if (nextCookie_ == 0) nextCookie_ = 1;
+    return cookie;
+}
+
+// Sends a whole message; false (the connection broken down) when the socket refuses.
+bool Connection::write(const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            breakDown(kDisconnected);
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void Connection::sendLocked(Reply& reply, uint32_t object, uint32_t command,
@@ -92,18 +114,12 @@ void Connection::sendLocked(Reply& reply, uint32_t object, uint32_t command,
         reply.fail(state_ == State::Broken ? kDisconnected : kNotConnected);
         return;
     }
-    reply.cookie = nextCookie_++;
+    reply.cookie = takeCookie();
     outgoing_.clear();
     xmmsipc::encodeRequestTo(outgoing_, object, command, reply.cookie, args.begin(), args.size());
-    for (size_t sent = 0; sent < outgoing_.size();) {
-        const ssize_t n = send(fd_, outgoing_.data() + sent, outgoing_.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            breakDown(kDisconnected);
-            reply.fail(kDisconnected);
-            return;
-        }
-        sent += static_cast<size_t>(n);
+    if (!write(outgoing_)) {
+        reply.fail(kDisconnected);
+        return;
     }
     pending_.push_back(&reply);
 }
@@ -114,10 +130,20 @@ void Connection::wait(Reply& reply) {
 }
 
 void Connection::waitLocked(Reply& reply) {
-    while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) receive(true);
+    while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) {
+        if (!dispatchBuffered(&reply) || reply.done.load(std::memory_order_acquire)) break;
+        readSocket(true);
+    }
     // Still open here means it was no longer pending when the connection broke: it never will be
     // answered.
     if (!reply.done.load(std::memory_order_acquire)) reply.fail(kDisconnected);
+}
+
+// Hands out what has arrived without waiting for more: the frames already read first,
+// so that none is lost when the socket then reports the end.
+void Connection::drainLocked() {
+    if (state_ == State::Connected && dispatchBuffered(nullptr) && readSocket(false))
+        dispatchBuffered(nullptr);
 }
 
 void Connection::forget(const Reply& reply) {
@@ -126,9 +152,43 @@ void Connection::forget(const Reply& reply) {
     if (it != pending_.end()) pending_.erase(it);
 }
 
-// Reads what the socket holds (waiting for something when `block`) and hands out
-// every complete frame. False when the connection has failed.
-bool Connection::receive(bool block) {
+bool Connection::subscribe(uint32_t broadcast) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::Connected || !xmmsipc::isBroadcast(broadcast)) return false;
+    for (const Subscription& s : subscriptions_)
+        if (s.broadcast == broadcast) return false;  // a second one would double every message
+    const uint32_t cookie = takeCookie();
+    const Value id = Value::int64(broadcast);
+    outgoing_.clear();
+    xmmsipc::encodeRequestTo(outgoing_, xmmsipc::obj::kSignal, xmmsipc::cmd::kBroadcast, cookie,
+                             &id, 1);
+    if (!write(outgoing_)) return false;
+    subscriptions_.push_back({cookie, broadcast});
+    return true;
+}
+
+bool Connection::readAvailable() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drainLocked();
+    return state_ == State::Connected;
+}
+
+bool Connection::nextBroadcast(Broadcast& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (broadcasts_.empty()) return false;
+    out = std::move(broadcasts_.front());
+    broadcasts_.pop_front();
+    return true;
+}
+
+bool Connection::lost() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(lost_, false);
+}
+
+// Reads once from the socket, waiting for data when `block`. False when the
+// connection has failed.
+bool Connection::readSocket(bool block) {
     char buffer[65536];
     for (;;) {
         const ssize_t n = recv(fd_, buffer, sizeof buffer, block ? 0 : MSG_DONTWAIT);
@@ -139,9 +199,15 @@ bool Connection::receive(bool block) {
             return false;
         }
         reader_.append(buffer, static_cast<size_t>(n));
-        break;
+        return true;
     }
+}
+
+// Hands out the complete frames read so far, up to and including the reply of
+// `awaited` (all of them when null). False when the stream broke.
+bool Connection::dispatchBuffered(const Reply* awaited) {
     for (;;) {
+        if (awaited && awaited->done.load(std::memory_order_acquire)) return true;
         switch (reader_.next(incoming_)) {
             case xmmsipc::FrameReader::Status::Frame:
                 dispatch(incoming_);
@@ -156,6 +222,11 @@ bool Connection::receive(bool block) {
 }
 
 void Connection::dispatch(const xmmsipc::Frame& frame) {
+    // The object tells events from replies; a cookie alone could belong to either.
+    if (frame.header.object == xmmsipc::obj::kSignal) {
+        queueBroadcast(frame);
+        return;
+    }
     auto it = std::find_if(pending_.begin(), pending_.end(),
                            [&frame](const Reply* r) { return r->cookie == frame.header.cookie; });
     if (it == pending_.end()) return;  // released before its reply came, or nobody's
@@ -172,6 +243,24 @@ void Connection::dispatch(const xmmsipc::Frame& frame) {
     } else {
         reply->fail(kMalformedReply);
     }
+}
+
+// Signals are never requested, so only broadcast messages of a subscription count;
+// one that does not decode is dropped like a message of no subscription.
+void Connection::queueBroadcast(const xmmsipc::Frame& frame) {
+    if (frame.header.command != xmmsipc::cmd::kBroadcast) return;
+    auto it =
+        std::find_if(subscriptions_.begin(), subscriptions_.end(),
+                     [&frame](const Subscription& s) { return s.cookie == frame.header.cookie; });
+    Broadcast message;
+    if (it == subscriptions_.end() || !xmmsipc::decodePayload(frame.payload, message.value)) return;
+    if (broadcasts_.size() >= kMaxQueuedBroadcasts) {
+        // A gap would go unnoticed in what is left, so nothing of it is kept.
+        broadcasts_.clear();
+        lost_ = true;
+    }
+    message.broadcast = it->broadcast;
+    broadcasts_.push_back(std::move(message));
 }
 
 // Closes the socket and fails every pending reply with `why`; harmless when already broken.

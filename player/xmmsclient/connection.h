@@ -1,6 +1,7 @@
 // One daemon connection of our XMMS2 client library: hello handshake, requests
-// with cookies, replies demultiplexed by cookie, and clean failure when the daemon
-// goes away. The C calls in xmmsclient.cpp are thin wrappers around this.
+// with cookies, replies demultiplexed by cookie, broadcast subscriptions whose
+// messages are queued as they are read, and clean failure when the daemon goes
+// away. The C calls in xmmsclient.cpp are thin wrappers around this.
 //
 // Usage:
 //   xmmsclient::Connection conn("xmms2-cli");
@@ -9,6 +10,13 @@
 //   conn.request(reply, obj::kPlayback, cmd::kPlaybackStatus, {});
 //   conn.wait(reply);                         // reply.value / reply.errorText
 //   conn.forget(reply);                       // not interested any more: drop its reply later
+//   conn.subscribe(xmmsipc::broadcast::kPlaylistChanged);
+//   conn.readAvailable();                     // what has arrived, without waiting
+//   xmmsclient::Connection::Broadcast b;
+//   while (conn.nextBroadcast(b)) ...         // b.broadcast, b.value; reads nothing
+//
+// A wait reads up to its reply and no further: when it returns, every broadcast
+// message the daemon sent before that reply is queued and none sent after it.
 //
 // Once its buffers have grown to the sizes in use, a request whose reply is a
 // scalar allocates nothing.
@@ -16,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -62,14 +71,43 @@ public:
     // The caller has no more use for the reply; when it comes it is dropped.
     void forget(const Reply& reply);
 
+    // One message of a subscribed broadcast.
+    struct Broadcast {
+        uint32_t broadcast = 0;  // xmmsipc::broadcast id
+        xmmsipc::Value value;
+    };
+    // More messages than this waiting to be taken are dropped, all of them (see lost()).
+    static constexpr size_t kMaxQueuedBroadcasts = 4096;
+
+    // Sends a subscription (the daemon does not reply). False when not connected, when
+    // already subscribed to it, or when the id names no broadcast.
+    bool subscribe(uint32_t broadcast);
+    // Reads what the socket holds without waiting, queuing broadcast messages and
+    // handing replies to their requests. False when the connection is down.
+    bool readAvailable();
+    // Takes the oldest queued message, reading nothing. False when none is queued.
+    bool nextBroadcast(Broadcast& out);
+    // True once after queued messages were dropped.
+    bool lost();
+
 private:
     enum class State { Unconnected, Connected, Broken };
 
+    struct Subscription {
+        uint32_t cookie;
+        uint32_t broadcast;
+    };
+
+    uint32_t takeCookie();
+    bool write(const std::string& bytes);
     void sendLocked(Reply& reply, uint32_t object, uint32_t command,
                     std::initializer_list<xmmsipc::Value> args);
     void waitLocked(Reply& reply);
-    bool receive(bool block);
+    void drainLocked();
+    bool readSocket(bool block);
+    bool dispatchBuffered(const Reply* awaited);
     void dispatch(const xmmsipc::Frame& frame);
+    void queueBroadcast(const xmmsipc::Frame& frame);
     void breakDown(const char* why);
 
     std::mutex mutex_;
@@ -84,6 +122,9 @@ private:
     xmmsipc::Frame incoming_;
     // Sent and not yet answered nor forgotten, oldest first (replies mostly come in order).
     std::vector<Reply*> pending_;
+    std::vector<Subscription> subscriptions_;
+    std::deque<Broadcast> broadcasts_;  // read and not yet taken, oldest first
+    bool lost_ = false;
 };
 
 }  // namespace xmmsclient

@@ -11,6 +11,8 @@ const char* commandName(uint32_t object, uint32_t command) {
         "replace",      "set_next",          "set_next_rel", "add_url",     "add_collection",
         "remove_entry", "move_entry",        "list_entries", "current_pos", "current_active",
         "insert_url",   "insert_collection", "load",         "radd",        "rinsert"};
+    static const char* const kConfig[] = {"get_value", "set_value", "register_value",
+                                          "list_values"};
     static const char* const kPlayback[] = {"start",      "stop",       "pause",        "tickle",
                                             "playtime",   "seek_ms",    "seek_samples", "status",
                                             "current_id", "volume_set", "volume_get"};
@@ -27,6 +29,7 @@ const char* commandName(uint32_t object, uint32_t command) {
     static const Table kTables[] = {
         {obj::kMain, kMain, std::size(kMain)},
         {obj::kPlaylist, kPlaylist, std::size(kPlaylist)},
+        {obj::kConfig, kConfig, std::size(kConfig)},
         {obj::kPlayback, kPlayback, std::size(kPlayback)},
         {obj::kMedialib, kMedialib, std::size(kMedialib)},
     };
@@ -34,6 +37,11 @@ const char* commandName(uint32_t object, uint32_t command) {
         if (t.object == object && command >= cmd::kFirst && command - cmd::kFirst < t.count)
             return t.names[command - cmd::kFirst];
     return nullptr;
+}
+
+bool isBroadcast(uint32_t id) {
+    return id <= broadcast::kClientDisconnected && id != broadcast::kPlaybackPlaytime &&
+           id != broadcast::kMediainfoReaderUnindexed;
 }
 
 namespace {

@@ -83,6 +83,11 @@ constexpr uint32_t kPlaylistLoad = 44;
 constexpr uint32_t kPlaylistRadd = 45;
 constexpr uint32_t kPlaylistRinsert = 46;
 
+constexpr uint32_t kConfigGetValue = 32;
+constexpr uint32_t kConfigSetValue = 33;
+constexpr uint32_t kConfigRegisterValue = 34;
+constexpr uint32_t kConfigListValues = 35;
+
 constexpr uint32_t kPlaybackStart = 32;
 constexpr uint32_t kPlaybackStop = 33;
 constexpr uint32_t kPlaybackPause = 34;
@@ -107,6 +112,47 @@ constexpr uint32_t kMedialibMoveEntry = 40;
 constexpr uint32_t kMedialibAddEntry = 41;
 }  // namespace cmd
 
+// Broadcasts and signals: the argument of a subscription (object kSignal), which
+// then names every message of it.
+namespace broadcast {
+constexpr uint32_t kQuit = 0;
+constexpr uint32_t kPlaylistChanged = 1;
+constexpr uint32_t kPlaylistCurrentPos = 2;
+constexpr uint32_t kPlaylistLoaded = 3;
+constexpr uint32_t kConfigValueChanged = 4;
+constexpr uint32_t kPlaybackStatus = 5;
+constexpr uint32_t kPlaybackVolumeChanged = 6;
+constexpr uint32_t kPlaybackCurrentId = 7;
+constexpr uint32_t kPlaybackPlaytime = 8;  // a signal
+constexpr uint32_t kMedialibEntryAdded = 9;
+constexpr uint32_t kMedialibEntryChanged = 10;
+constexpr uint32_t kMedialibEntryRemoved = 11;
+constexpr uint32_t kCollectionChanged = 12;
+constexpr uint32_t kMediainfoReaderStatus = 13;
+constexpr uint32_t kMediainfoReaderUnindexed = 14;  // a signal
+constexpr uint32_t kCourierMessage = 15;
+constexpr uint32_t kCourierReady = 16;
+constexpr uint32_t kClientConnected = 17;
+constexpr uint32_t kClientDisconnected = 18;
+}  // namespace broadcast
+
+// True for the ids a broadcast subscription can name (not the two signals).
+bool isBroadcast(uint32_t id);
+
+// Kinds of playlist change (key "type" of a playlist-changed broadcast). Shuffle,
+// clear and sort are never sent: they arrive as a replace.
+namespace playlistChange {
+constexpr int64_t kAdd = 0;
+constexpr int64_t kInsert = 1;
+constexpr int64_t kShuffle = 2;
+constexpr int64_t kRemove = 3;
+constexpr int64_t kClear = 4;
+constexpr int64_t kMove = 5;
+constexpr int64_t kSort = 6;
+constexpr int64_t kUpdate = 7;
+constexpr int64_t kReplace = 8;
+}  // namespace playlistChange
+
 // Playback status values.
 constexpr int64_t kStatusStopped = 0;
 constexpr int64_t kStatusPlaying = 1;
@@ -114,11 +160,13 @@ constexpr int64_t kStatusPaused = 2;
 // Seek modes ("whence").
 constexpr int64_t kSeekCur = 1;
 constexpr int64_t kSeekSet = 2;
-// Playlist position action of replace: forget the current position.
+// Playlist position actions of replace.
 constexpr int64_t kReplaceForgetPosition = 0;
+constexpr int64_t kReplaceKeepPosition = 1;
+constexpr int64_t kReplaceCurrentToFront = 2;  // the current entry first, the position 0
 
 // The command's lower-case name as the daemon uses it in error texts
-// ("seek_ms"), for main, playlist, playback and medialib; null for any other pair.
+// ("seek_ms"), for main, playlist, config, playback and medialib; null for any other pair.
 const char* commandName(uint32_t object, uint32_t command);
 
 struct Header {

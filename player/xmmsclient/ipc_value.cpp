@@ -72,6 +72,14 @@ Value Value::emptyIdList() {
     return coll(kCollIdList, {}, list({}, Type::Int64), list({}, Type::Coll));
 }
 
+Value Value::randomOrderOf(const std::string& playlist) {
+    Value reference =
+        coll(kCollReference, {{"namespace", string("Playlists")}, {"reference", string(playlist)}},
+             list({}, Type::Int64), list({}, Type::Coll));
+    return coll(kCollOrder, {{"type", string("random")}}, list({}, Type::Int64),
+                list({std::move(reference)}, Type::Coll));
+}
+
 const Value* Value::find(std::string_view key) const {
     if (type != Type::Dict) return nullptr;
     const Value* found = nullptr;

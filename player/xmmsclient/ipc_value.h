@@ -34,7 +34,9 @@ enum class Type : uint32_t {
     Float = 9,
 };
 
-// Collection type of an id list (the only one the remote control needs).
+// Collection types the remote control sends.
+constexpr uint32_t kCollReference = 0;  // names a saved collection, e.g. a playlist
+constexpr uint32_t kCollOrder = 14;     // its one operand in an order given by attributes
 constexpr uint32_t kCollIdList = 17;
 
 // Deeper nesting than this is refused by the decoder (real replies nest 3 levels).
@@ -66,6 +68,9 @@ struct Value {
                       Value operands);
     // The empty id-list collection that clears a playlist.
     static Value emptyIdList();
+    // The playlist's entries in random order: an order collection ("type" = "random")
+    // over a reference to the playlist, what a replace shuffles with.
+    static Value randomOrderOf(const std::string& playlist);
 
     bool is(Type t) const { return type == t; }
     // Dict lookup; when a key appears twice the later entry wins. Null when absent or not a Dict.

@@ -1,11 +1,10 @@
-// IPC path parsing and socket opening; see transport.h.
+// Socket opening and the per-user default paths; see transport.h.
 #include "player/xmmsclient/transport.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,49 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "player/xmmsclient/ipc_message.h"
+#include "player/xmmsclient/ipc_path.h"
 
 namespace xmmsclient {
-
-IpcAddress parseIpcPath(const std::string& path) {
-    IpcAddress a;
-    std::string proto, rest = path;
-    if (const size_t sep = path.find("://"); sep != std::string::npos) {
-        proto = path.substr(0, sep);
-        rest = path.substr(sep + 3);
-    }
-    const size_t slash = rest.find('/');
-    std::string hostPart = rest.substr(0, slash);
-    const std::string pathPart = slash == std::string::npos ? "" : rest.substr(slash + 1);
-
-    if (proto.empty() || strcasecmp(proto.c_str(), "unix") == 0) {
-        a.kind = IpcAddress::Kind::Unix;
-        a.socketFile = "/" + pathPart;
-        return a;
-    }
-    if (strcasecmp(proto.c_str(), "tcp") != 0) return a;
-
-    if (const size_t at = hostPart.rfind('@'); at != std::string::npos) hostPart.erase(0, at + 1);
-    std::string portText;
-    if (!hostPart.empty() && hostPart[0] == '[') {
-        const size_t close = hostPart.find(']');
-        if (close == std::string::npos) return a;
-        a.host = hostPart.substr(1, close - 1);
-        a.ipv6 = true;
-        if (close + 1 < hostPart.size()) {
-            if (hostPart[close + 1] != ':') return a;
-            portText = hostPart.substr(close + 2);
-        }
-    } else if (const size_t colon = hostPart.rfind(':'); colon != std::string::npos) {
-        a.host = hostPart.substr(0, colon);
-        portText = hostPart.substr(colon + 1);
-    } else {
-        a.host = hostPart;
-    }
-    a.kind = IpcAddress::Kind::Tcp;
-    a.port = portText.empty() ? xmmsipc::kDefaultTcpPort : portText;
-    return a;
-}
 
 namespace {
 
@@ -74,7 +33,7 @@ int openUnix(const std::string& file) {
     return fd;
 }
 
-int openTcp(const IpcAddress& a) {
+int openTcp(const xmmsipc::IpcAddress& a) {
     addrinfo hints{};
     hints.ai_family = a.ipv6 ? AF_INET6 : AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -113,13 +72,13 @@ std::optional<passwd> ownPasswordEntry(std::vector<char>& storage) {
 }  // namespace
 
 int openIpcSocket(const std::string& path) {
-    const IpcAddress a = parseIpcPath(path);
+    const xmmsipc::IpcAddress a = xmmsipc::parseIpcPath(path);
     switch (a.kind) {
-        case IpcAddress::Kind::Unix:
+        case xmmsipc::IpcAddress::Kind::Unix:
             return openUnix(a.socketFile);
-        case IpcAddress::Kind::Tcp:
+        case xmmsipc::IpcAddress::Kind::Tcp:
             return openTcp(a);
-        case IpcAddress::Kind::Invalid:
+        case xmmsipc::IpcAddress::Kind::Invalid:
             break;
     }
     return -1;

@@ -1,5 +1,5 @@
 // The C calls of <xmmsclient/xmmsclient.h> over Connection: handles, requests,
-// result getters with the media library's source preference, URL decoding.
+// broadcasts, result getters with the media library's source preference, URL decoding.
 #include "xmmsclient/xmmsclient.h"
 
 #include <strings.h>
@@ -85,9 +85,8 @@ xmmsc_result_t* failedResult(const char* why) {
     return res;
 }
 
-xmmsc_result_t* send(xmmsc_connection_t* c, uint32_t object, uint32_t command,
-                     std::initializer_list<Value> args) {
-    if (!c) return failedResult("Not connected");
+// A result object for the connection: a kept spare when there is one.
+xmmsc_result_t* newResult(xmmsc_connection_t* c) {
     xmmsclient::Innards& innards = *c->innards;
     std::unique_ptr<xmmsc_result_t> res;
     {
@@ -99,8 +98,15 @@ xmmsc_result_t* send(xmmsc_connection_t* c, uint32_t object, uint32_t command,
     }
     if (!res) res = std::make_unique<xmmsc_result_t>();
     res->innards = c->innards;
-    innards.connection.request(res->reply, object, command, args);
     return res.release();
+}
+
+xmmsc_result_t* send(xmmsc_connection_t* c, uint32_t object, uint32_t command,
+                     std::initializer_list<Value> args) {
+    if (!c) return failedResult("Not connected");
+    xmmsc_result_t* res = newResult(c);
+    c->innards->connection.request(res->reply, object, command, args);
+    return res;
 }
 
 // The daemon clamps integer arguments to 32 signed bits; clamping here sends what it
@@ -348,6 +354,80 @@ xmmsc_result_t* xmmsc_playlist_clear(xmmsc_connection_t* c, const char* playlist
 
 xmmsc_result_t* xmmsc_medialib_get_info(xmmsc_connection_t* c, uint32_t id) {
     return send(c, obj::kMedialib, cmd::kMedialibGetInfo, {clampedInt(id)});
+}
+
+xmmsc_result_t* xmmsc_playlist_set_next(xmmsc_connection_t* c, int32_t pos) {
+    if (pos < 0) return failedResult("Can't set pos outside the current playlist!");
+    return send(c, obj::kPlaylist, cmd::kPlaylistSetNext, {Value::int64(pos)});
+}
+
+xmmsc_result_t* xmmsc_playlist_current_pos(xmmsc_connection_t* c, const char* playlist) {
+    return send(c, obj::kPlaylist, cmd::kPlaylistCurrentPos, {playlistName(playlist)});
+}
+
+xmmsc_result_t* xmmsc_playlist_add_url(xmmsc_connection_t* c, const char* playlist,
+                                       const char* url) {
+    if (!url) return failedResult("No URL given");
+    return send(c, obj::kPlaylist, cmd::kPlaylistAddUrl,
+                {playlistName(playlist), Value::string(xmmsipc::urlEncode(url))});
+}
+
+// Negative positions are refused with the texts the daemon gives for positions past the
+// end: it would take them and count from the end, leaving its current position wrong.
+xmmsc_result_t* xmmsc_playlist_remove_entry(xmmsc_connection_t* c, const char* playlist,
+                                            int32_t pos) {
+    if (pos < 0) return failedResult("Entry was not in list!");
+    return send(c, obj::kPlaylist, cmd::kPlaylistRemoveEntry,
+                {playlistName(playlist), Value::int64(pos)});
+}
+
+xmmsc_result_t* xmmsc_playlist_move_entry(xmmsc_connection_t* c, const char* playlist, int32_t from,
+                                          int32_t to) {
+    if (to < 0) return failedResult("Cannot move entry outside playlist");
+    if (from < 0) return failedResult("Entry was not in list!");
+    return send(c, obj::kPlaylist, cmd::kPlaylistMoveEntry,
+                {playlistName(playlist), Value::int64(from), Value::int64(to)});
+}
+
+xmmsc_result_t* xmmsc_playlist_shuffle(xmmsc_connection_t* c, const char* playlist) {
+    // Protocol 24 shuffles by replacing the contents with themselves in random order.
+    const char* name = playlist ? playlist : kActivePlaylist;
+    return send(c, obj::kPlaylist, cmd::kPlaylistReplace,
+                {Value::string(name), Value::randomOrderOf(name),
+                 Value::int64(xmmsipc::kReplaceCurrentToFront)});
+}
+
+xmmsc_result_t* xmmsc_config_get_value(xmmsc_connection_t* c, const char* key) {
+    if (!key) return failedResult("No key given");
+    return send(c, obj::kConfig, cmd::kConfigGetValue, {Value::string(key)});
+}
+
+xmmsc_result_t* xmmsc_config_set_value(xmmsc_connection_t* c, const char* key, const char* value) {
+    if (!key || !value) return failedResult("No key or value given");
+    return send(c, obj::kConfig, cmd::kConfigSetValue, {Value::string(key), Value::string(value)});
+}
+
+int xmmsc_broadcast_subscribe(xmmsc_connection_t* c, xmmsc_broadcast_t which) {
+    return c && c->innards->connection.subscribe(static_cast<uint32_t>(which)) ? 1 : 0;
+}
+
+int xmmsc_broadcast_read(xmmsc_connection_t* c) {
+    return c && c->innards->connection.readAvailable() ? 1 : 0;
+}
+
+xmmsc_result_t* xmmsc_broadcast_next(xmmsc_connection_t* c, xmmsc_broadcast_t* which) {
+    if (!c || !which) return nullptr;
+    xmmsclient::Connection::Broadcast message;
+    if (!c->innards->connection.nextBroadcast(message)) return nullptr;
+    xmmsc_result_t* res = newResult(c);
+    res->reply.value = std::move(message.value);
+    res->reply.done.store(true, std::memory_order_release);
+    *which = static_cast<xmmsc_broadcast_t>(message.broadcast);
+    return res;
+}
+
+int xmmsc_broadcast_lost(xmmsc_connection_t* c) {
+    return c && c->innards->connection.lost() ? 1 : 0;
 }
 
 const char* xmmsc_userconfdir_get(char* buf, int len) {

@@ -1,6 +1,6 @@
 // Tests of Xmms2Control against the daemon stand-in over a real socket: what
 // each operation sends (read from the stand-in's request log), what it
-// returns and what it prints.
+// returns and what it prints, and what it hears of another client's changes.
 #include "player/xmms2control.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xmmsclient/xmmsclient.h>
 
 #include <atomic>
 #include <cstring>
@@ -27,6 +28,8 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+const char repeatAllKey[] = "playlist.repeat_all";
 
 const std::string artist120(120, 'a');
 
@@ -586,6 +589,271 @@ TEST_F(PlayerTest, AddDirAddsUrlsAndDirectories) {
         EXPECT_EQ(printedBy([&] { sent = requestsOf([&] { control->plAddDir(path.data()); }); }),
                   c.printed);
         EXPECT_EQ(sent, c.sent) << c.path;
+    }
+}
+
+// --- repeat, shuffle and the playlist view ---
+
+// Another client of the same daemon, whose changes the control hears of.
+class OtherClient {
+public:
+    explicit OtherClient(const Standin& daemon) : c(xmmsc_init("other")) {
+        EXPECT_EQ(xmmsc_connect(c, daemon.path().c_str()), 1);
+    }
+    ~OtherClient() { xmmsc_unref(c); }
+    // Sends the request and waits for its answer.
+    void run(xmmsc_result_t* request) {
+        xmmsc_result_wait(request);
+        EXPECT_EQ(xmmsc_result_iserror(request), 0) << xmmsc_result_get_error(request);
+        xmmsc_result_unref(request);
+    }
+
+    xmmsc_connection_t* c;
+};
+
+TEST_F(PlayerTest, RepeatAllIsReadOnceThenFollowed) {
+    connect();
+    OtherClient other(*daemon);
+    bool on = true;
+    EXPECT_EQ(requestsOf([&] { on = control->repeatAll(); }),
+              (Lines{"broadcast 4", "get_value playlist.repeat_all"}));
+    EXPECT_FALSE(on);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Lines sent;  // by either client
+        bool repeatAll;
+    };
+    const Case cases[] = {
+        {"set here",
+         [&] { EXPECT_TRUE(control->setRepeatAll(true)); },
+         {"set_value playlist.repeat_all 1"},
+         true},
+        {"set again",
+         [&] { EXPECT_TRUE(control->setRepeatAll(true)); },
+         {"set_value playlist.repeat_all 1"},
+         true},
+        {"set elsewhere",
+         [&] { other.run(xmmsc_config_set_value(other.c, repeatAllKey, "0")); },
+         {"set_value playlist.repeat_all 0"},
+         false},
+        {"leading digits",
+         [&] { other.run(xmmsc_config_set_value(other.c, repeatAllKey, "2")); },
+         {"set_value playlist.repeat_all 2"},
+         true},
+        {"a word",
+         [&] { other.run(xmmsc_config_set_value(other.c, repeatAllKey, "yes")); },
+         {"set_value playlist.repeat_all yes"},
+         false},
+        {"another key",
+         [&] { other.run(xmmsc_config_set_value(other.c, "playlist.repeat_one", "1")); },
+         {"set_value playlist.repeat_one 1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(requestsOf(c.change), c.sent) << c.name;
+        // The change came in at the latest with the answer to requestsOf's query.
+        EXPECT_EQ(requestsOf([&] { on = control->repeatAll(); }), Lines{}) << c.name;
+        EXPECT_EQ(on, c.repeatAll) << c.name;
+    }
+}
+
+TEST_F(PlayerTest, ShuffleSendsOneReplaceWithoutWaiting) {
+    connect();
+    EXPECT_EQ(requestsOf([&] { control->shufflePlaylist(); }), Lines{"playlist_shuffle _active 2"});
+    std::vector<unsigned> ids = control->playlistIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 2, 3}));
+}
+
+using Events = std::vector<PlaylistEvent>;
+
+}  // namespace
+
+// Beside PlaylistEvent, where the comparisons of the standard library find them.
+bool operator==(const PlaylistEvent& a, const PlaylistEvent& b) {
+    return a.kind == b.kind && a.position == b.position && a.newPosition == b.newPosition &&
+           a.id == b.id;
+}
+
+void PrintTo(const PlaylistEvent& e, std::ostream* os) {
+    *os << "{kind " << e.kind << ", position " << e.position << ", new " << e.newPosition << ", id "
+        << e.id << "}";
+}
+
+namespace {
+
+TEST_F(PlayerTest, PlaylistViewReadsOnceThenFollowsAnotherClient) {
+    connect();
+    OtherClient other(*daemon);
+    std::vector<unsigned> ids;
+    EXPECT_EQ(requestsOf([&] { ids = control->playlistIds(); }),
+              (Lines{"broadcast 1", "broadcast 2", "broadcast 3", "broadcast 10", "current_active",
+                     "list_entries Default"}));
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 2, 3}));
+    int current = 0;
+    EXPECT_EQ(requestsOf([&] { current = control->currentPosition(); }),
+              Lines{"current_pos _active"});
+    EXPECT_EQ(current, -1);
+
+    using E = PlaylistEvent;
+    struct Step {
+        const char* name;
+        std::function<xmmsc_result_t*(xmmsc_connection_t*)> change;
+        Events events;
+    };
+    const Step steps[] = {
+        {"add",
+         [](auto* c) { return xmmsc_playlist_add_url(c, nullptr, "http://a.example/"); },
+         {{E::Added, 3, -1, 11}, {E::InfoChanged, -1, -1, 11}}},
+        {"jump", [](auto* c) { return xmmsc_playlist_set_next(c, 1); }, {{E::Position, 1}}},
+        {"move",
+         [](auto* c) { return xmmsc_playlist_move_entry(c, nullptr, 0, 2); },
+         {{E::Moved, 0, 2, 1}, {E::Position, 0}}},
+        {"remove",
+         [](auto* c) { return xmmsc_playlist_remove_entry(c, nullptr, 3); },
+         {{E::Removed, 3}}},
+        {"another playlist",
+         [](auto* c) { return xmmsc_playlist_add_url(c, "Spare", "http://b.example/"); },
+         {{E::InfoChanged, -1, -1, 12}}},
+        {"shuffle", [](auto* c) { return xmmsc_playlist_shuffle(c, nullptr); }, {{E::Reload}}},
+        {"clear", [](auto* c) { return xmmsc_playlist_clear(c, nullptr); }, {{E::Reload}}},
+        {"radd of nothing",
+         [](auto* c) { return xmmsc_playlist_radd(c, nullptr, "file:///nonexistent-music"); },
+         {}},
+    };
+    for (const Step& step : steps) {
+        xmmsc_result_t* change = step.change(other.c);
+        xmmsc_result_wait(change);
+        xmmsc_result_unref(change);
+        Events events;
+        // Nothing but the query requestsOf makes first, which reads what came before it.
+        EXPECT_EQ(requestsOf([&] { events = control->takeEvents(); }), Lines{}) << step.name;
+        EXPECT_EQ(events, step.events) << step.name;
+        for (const PlaylistEvent& e : events) {
+            if (e.kind == E::Position) current = e.position;
+            if (e.kind <= E::Moved && !applyPlaylistEvent(ids, e)) {
+                ids = control->playlistIds();
+                current = control->currentPosition();
+            }
+        }
+        // The view kept up without reading the list again.
+        EXPECT_EQ(ids, control->playlistIds()) << step.name;
+        EXPECT_EQ(current, control->currentPosition()) << step.name;
+        EXPECT_EQ(control->takeEvents(), Events{}) << step.name << ": the reads take their own";
+    }
+}
+
+TEST_F(PlayerTest, ReadsLeaveOutTheChangesTheyShow) {
+    connect();
+    OtherClient other(*daemon);
+    control->playlistIds();
+    control->currentPosition();
+    other.run(xmmsc_playlist_add_url(other.c, nullptr, "http://a.example/"));
+    other.run(xmmsc_playlist_set_next(other.c, 3));
+    EXPECT_EQ(control->playlistIds(), (std::vector<unsigned>{1, 2, 3, 11}));
+    EXPECT_EQ(control->takeEvents(),
+              (Events{{PlaylistEvent::InfoChanged, -1, -1, 11}, {PlaylistEvent::Position, 3}}));
+    other.run(xmmsc_playlist_set_next(other.c, 0));
+    EXPECT_EQ(control->currentPosition(), 0);
+    EXPECT_EQ(control->takeEvents(), Events{});
+}
+
+// Changes pile up while nobody takes them: the view starts over.
+TEST_F(PlayerTest, TooManyUntakenChangesBecomeOneReload) {
+    connect();
+    OtherClient other(*daemon);
+    control->playlistIds();
+    const int adds = 2100;  // two messages each, more than the client library keeps
+    for (int n = 0; n < adds; ++n)
+        xmmsc_result_unref(xmmsc_playlist_add_url(other.c, "Spare", "http://a.example/"));
+    other.run(xmmsc_playback_status(other.c));
+    control->currentId();  // reads them all
+    EXPECT_EQ(control->takeEvents(),
+              (Events{{PlaylistEvent::Reload}, {PlaylistEvent::AllInfoChanged}}));
+}
+
+enum class Playing { Stopped, Paused, Playing };
+
+TEST_F(PlayerTest, PlayPositionPlaysTheEntryInEveryState) {
+    connect();
+    for (Playing state : {Playing::Stopped, Playing::Paused, Playing::Playing}) {
+        control->stop();
+        if (state != Playing::Stopped) control->play();
+        if (state == Playing::Paused) control->pause();
+        bool played = false;
+        EXPECT_EQ(requestsOf([&] { played = control->playPosition(2); }),
+                  (Lines{"set_next 2", "playback_tickle", "playback_start"}));
+        EXPECT_TRUE(played);
+        EXPECT_EQ(control->currentId(), 3u);
+        EXPECT_EQ(control->playbackStatus(), 1);
+        control->playPosition(0);
+    }
+    // A position past the end is refused before anything restarts; a negative one is
+    // not sent.
+    bool played = true;
+    EXPECT_EQ(requestsOf([&] { played = control->playPosition(3); }), Lines{"set_next 3"});
+    EXPECT_FALSE(played);
+    EXPECT_EQ(requestsOf([&] { played = control->playPosition(-1); }), Lines{});
+    EXPECT_FALSE(played);
+    EXPECT_EQ(control->currentId(), 1u);
+}
+
+// The refresh thread polls events and the repeat setting while the event-loop thread
+// jumps and toggles: every event arrives once and in order, and the setting ends as set.
+TEST_F(PlayerTest, ViewOperationsShareTheConnectionBetweenThreads) {
+    connect();
+    control->playlistIds();
+    control->repeatAll();
+    std::atomic<bool> done{false};
+    std::vector<int> positions;
+    std::thread refresh([&] {
+        while (!done) {
+            control->repeatAll();
+            for (const PlaylistEvent& e : control->takeEvents())
+                if (e.kind == PlaylistEvent::Position) positions.push_back(e.position);
+        }
+    });
+    const int taps = 60;
+    for (int n = 0; n < taps; ++n) {
+        control->playPosition(n % 3);
+        control->setRepeatAll(n % 2 == 0);
+    }
+    done = true;
+    refresh.join();
+    control->currentId();  // every broadcast is in once this answers
+    for (const PlaylistEvent& e : control->takeEvents())
+        if (e.kind == PlaylistEvent::Position) positions.push_back(e.position);
+    ASSERT_EQ(positions.size(), static_cast<size_t>(taps));
+    for (int n = 0; n < taps; ++n) EXPECT_EQ(positions[n], n % 3) << n;
+    EXPECT_FALSE(control->repeatAll());
+}
+
+TEST(ApplyPlaylistEvent, FollowsTheDaemonsPositions) {
+    using E = PlaylistEvent;
+    struct Case {
+        PlaylistEvent event;
+        bool applied;
+        std::vector<unsigned> after;  // from {1, 2, 3}
+    };
+    const Case cases[] = {
+        {{E::Added, 3, -1, 9}, true, {1, 2, 3, 9}},
+        {{E::Added, 0, -1, 9}, true, {9, 1, 2, 3}},
+        {{E::Added, 4, -1, 9}, false, {1, 2, 3}},
+        {{E::Added, -1, -1, 9}, false, {1, 2, 3}},
+        {{E::Removed, 1}, true, {1, 3}},
+        {{E::Removed, 3}, false, {1, 2, 3}},
+        {{E::Moved, 0, 2, 1}, true, {2, 3, 1}},
+        {{E::Moved, 2, 0, 3}, true, {3, 1, 2}},
+        {{E::Moved, 0, 2, 2}, false, {1, 2, 3}},  // not the entry there: out of step
+        {{E::Moved, 0, 3, 1}, false, {1, 2, 3}},
+        {{E::Reload}, false, {1, 2, 3}},
+        {{E::Position, 1}, false, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned> ids = {1, 2, 3};
+        EXPECT_EQ(applyPlaylistEvent(ids, c.event), c.applied) << ::testing::PrintToString(c.event);
+        EXPECT_EQ(ids, c.after) << ::testing::PrintToString(c.event);
     }
 }
 

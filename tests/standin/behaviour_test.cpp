@@ -1,9 +1,11 @@
 // What a remote control sees of the stand-in: playback states, jumps through the active
 // playlist, the running clock, seeking, volume channels, media library info, recursive
-// adds, and several clients at once. Times are checked only as bounds and orderings.
+// adds, playlist edits and shuffles, the repeat settings, and several clients at once.
+// Times are checked only as bounds and orderings.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -243,6 +245,27 @@ TEST(StandinPlayback, CountsPositionsFromTheEntryThatFollowedAnEndedTrack) {
     }
 }
 
+TEST(StandinPlayback, GoesBackToTheFirstEntryAfterTheLast) {
+    Standin daemon("[1]\nduration = 1000000\n[2]\nduration = 1000000\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    runSteps(client,
+             {
+                 {obj::kPlaylist, cmd::kPlaylistSetNext, {i(1)}, i(2), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackStart, {}, none(), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackSeekMs, {i(2000000), i(2)}, none(), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackStatus, {}, i(0), nullptr},
+                 {obj::kPlaylist,
+                  cmd::kPlaylistCurrentPos,
+                  {s("_active")},
+                  Value::dict({{"name", s("Default")}, {"position", i(0)}}),
+                  nullptr},
+                 {obj::kPlayback, cmd::kPlaybackStart, {}, none(), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(1), nullptr},
+             });
+}
+
 struct VolumeCase {
     const char* channels;
     const char* channel;
@@ -358,6 +381,265 @@ TEST(StandinPlaylist, AddsADirectoryTreeInNaturalOrderDepthFirst) {
               none());
     EXPECT_EQ(urlOf(client, 10), "http://radio.example.org/live");
     EXPECT_TRUE(daemon.waitForLine("radd _active " + url));
+}
+
+Value position(const char* playlist, int64_t at) {
+    return Value::dict({{"name", s(playlist)}, {"position", i(at)}});
+}
+
+struct EditCase {
+    const char* name;
+    uint32_t command;  // remove_entry or move_entry, on the active playlist
+    std::vector<Value> positions;
+    Value entries;
+    int64_t current;  // the position afterwards; it was 2 (id 3)
+};
+
+TEST(StandinPlaylist, RemovesAndMovesEntriesWithThePositionFollowingItsEntry) {
+    const EditCase cases[] = {
+        {"remove before the current", cmd::kPlaylistRemoveEntry, {i(0)}, ids({2, 3, 4, 5}), 1},
+        {"remove the current", cmd::kPlaylistRemoveEntry, {i(2)}, ids({1, 2, 4, 5}), 1},
+        {"remove after the current", cmd::kPlaylistRemoveEntry, {i(4)}, ids({1, 2, 3, 4}), 2},
+        {"move the current", cmd::kPlaylistMoveEntry, {i(2), i(0)}, ids({3, 1, 2, 4, 5}), 0},
+        {"move from before to after",
+         cmd::kPlaylistMoveEntry,
+         {i(0), i(4)},
+         ids({2, 3, 4, 5, 1}),
+         1},
+        {"move from after to before",
+         cmd::kPlaylistMoveEntry,
+         {i(4), i(0)},
+         ids({5, 1, 2, 3, 4}),
+         3},
+        {"move behind the current", cmd::kPlaylistMoveEntry, {i(3), i(4)}, ids({1, 2, 3, 5, 4}), 2},
+        {"move onto the current's place",
+         cmd::kPlaylistMoveEntry,
+         {i(1), i(2)},
+         ids({1, 3, 2, 4, 5}),
+         1},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Standin daemon("[1]\n[2]\n[3]\n[4]\n[5]\n");
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        std::vector<Value> args = {s("_active")};
+        args.insert(args.end(), c.positions.begin(), c.positions.end());
+        runSteps(
+            client,
+            {
+                {obj::kPlaylist, cmd::kPlaylistSetNext, {i(2)}, i(3), nullptr},
+                {obj::kPlaylist, c.command, args, none(), nullptr},
+                {obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}, c.entries, nullptr},
+                {obj::kPlaylist,
+                 cmd::kPlaylistCurrentPos,
+                 {s("_active")},
+                 position("Default", c.current),
+                 nullptr},
+            });
+    }
+}
+
+TEST(StandinPlaylist, RemovingThePlayingEntryLetsTheOneAfterItFollow) {
+    Standin daemon("[1]\nduration = 1000000\n[2]\nduration = 1000000\n[3]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    runSteps(client,
+             {
+                 {obj::kPlaylist, cmd::kPlaylistSetNext, {i(1)}, i(2), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackStart, {}, none(), nullptr},
+                 {obj::kPlaylist, cmd::kPlaylistRemoveEntry, {s("_active"), i(1)}, none(), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(2), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackSeekMs, {i(2000000), i(2)}, none(), nullptr},
+                 {obj::kPlayback, cmd::kPlaybackCurrentId, {}, i(3), nullptr},
+             });
+}
+
+std::vector<int64_t> idsOf(const Value& list) {
+    std::vector<int64_t> out;
+    for (const Value& item : list.items) out.push_back(item.integer);
+    return out;
+}
+
+struct ShuffleCase {
+    const char* name;
+    int64_t before;  // the position, -1 for none
+    int64_t action;
+    int64_t first;    // the entry shuffled to the front, 0 when any
+    int64_t after;    // the position afterwards; -2: where `current` went
+    int64_t current;  // the entry at the position afterwards, 0 when none
+};
+
+TEST(StandinPlaylist, ShufflesWithTheDaemonsPositionActions) {
+    const ShuffleCase cases[] = {
+        {"current to the front", 5, xmmsipc::kReplaceCurrentToFront, 6, 0, 6},
+        {"keep the position on the entry", 5, xmmsipc::kReplaceKeepPosition, 0, -2, 6},
+        {"forget the position", 5, xmmsipc::kReplaceForgetPosition, 0, -1, 0},
+        // Index -1 is the last entry to the daemon.
+        {"no position: the last entry to the front", -1, xmmsipc::kReplaceCurrentToFront, 20, 0,
+         20},
+        {"no position kept: the last entry's place", -1, xmmsipc::kReplaceKeepPosition, 0, -2, 20},
+    };
+    std::string library;
+    std::vector<int64_t> original;
+    for (int64_t id = 1; id <= 20; ++id) {
+        library += "[" + std::to_string(id) + "]\n";
+        original.push_back(id);
+    }
+    for (const ShuffleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Standin daemon(library);
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        if (c.before >= 0) client.call(obj::kPlaylist, cmd::kPlaylistSetNext, {i(c.before)});
+        RawClient::Reply shuffled =
+            client.call(obj::kPlaylist, cmd::kPlaylistReplace,
+                        {s("_active"), Value::randomOrderOf("_active"), i(c.action)});
+        ASSERT_EQ(shuffled.value, none()) << xmmsipc::describe(shuffled.value);
+        std::vector<int64_t> entries =
+            idsOf(client.call(obj::kPlaylist, cmd::kPlaylistListEntries, {s("_active")}).value);
+        int64_t at = client.call(obj::kPlaylist, cmd::kPlaylistCurrentPos, {s("_active")})
+                         .value.find("position")
+                         ->integer;
+
+        std::vector<int64_t> sorted = entries;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, original) << "the same entries";
+        // Besides the entry put first, twenty entries keeping their order by chance is
+        // as good as impossible (1 in 19!).
+        std::vector<int64_t> rest = entries;
+        if (c.first) {
+            EXPECT_EQ(entries.front(), c.first);
+            rest.erase(rest.begin());
+        }
+        EXPECT_FALSE(std::is_sorted(rest.begin(), rest.end()));
+        if (c.after == -2) {
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(entries[at], c.current);
+        } else {
+            EXPECT_EQ(at, c.after);
+        }
+    }
+}
+
+TEST(StandinPlaylist, ShufflesAnEmptyPlaylistToNothing) {
+    Standin daemon;
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    runSteps(client, {
+                         {obj::kPlaylist,
+                          cmd::kPlaylistReplace,
+                          {s("Default"), Value::randomOrderOf("_active"), i(2)},
+                          none(),
+                          "playlist_shuffle Default 2"},
+                         {obj::kPlaylist,
+                          cmd::kPlaylistListEntries,
+                          {s("_active")},
+                          ids({}),
+                          "list_entries _active"},
+                         {obj::kPlaylist,
+                          cmd::kPlaylistCurrentPos,
+                          {s("_active")},
+                          position("Default", -1),
+                          "current_pos _active"},
+                     });
+    EXPECT_TRUE(daemon.waitForLine("playlist_shuffle Default 2"));
+}
+
+TEST(StandinConfig, KeepsTheRepeatValuesAsTheDaemonDoes) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* repeatAll;
+    };
+    for (const Case& c : {Case{{}, "0"}, Case{{"--repeat-all"}, "1"}}) {
+        Standin daemon("", c.options);
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        runSteps(client, {
+                             {obj::kConfig,
+                              cmd::kConfigGetValue,
+                              {s("playlist.repeat_all")},
+                              s(c.repeatAll),
+                              "get_value playlist.repeat_all"},
+                             {obj::kConfig,
+                              cmd::kConfigGetValue,
+                              {s("playlist.repeat_one")},
+                              s("0"),
+                              "get_value playlist.repeat_one"},
+                             // Values are strings, stored whatever they say.
+                             {obj::kConfig,
+                              cmd::kConfigSetValue,
+                              {s("playlist.repeat_one"), s("true")},
+                              none(),
+                              "set_value playlist.repeat_one true"},
+                             {obj::kConfig,
+                              cmd::kConfigGetValue,
+                              {s("playlist.repeat_one")},
+                              s("true"),
+                              "get_value playlist.repeat_one"},
+                         });
+    }
+}
+
+// Track ends are reached by seeking past them. Durations are long enough not to end
+// on their own.
+TEST(StandinConfig, RepeatValuesChangeWhatFollowsATrack) {
+    struct Case {
+        const char* name;
+        const char* repeatAll;
+        const char* repeatOne;
+        bool jump;       // set_next(0) while the last entry plays
+        int64_t nextId;  // 0: playback stopped
+    };
+    const Case cases[] = {
+        {"no repeat", "0", "0", false, 0},
+        {"repeat all", "1", "0", false, 1},
+        {"repeat one", "0", "1", false, 2},
+        {"repeat one wins", "1", "1", false, 2},
+        {"repeat one after a jump", "0", "1", true, 1},
+        {"a word counts as off", "true", "yes", false, 0},
+        {"leading digits count", "2", "0", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Standin daemon("[1]\nduration = 1000000\n[2]\nduration = 1000000\n");
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        client.call(obj::kConfig, cmd::kConfigSetValue, {s("playlist.repeat_all"), s(c.repeatAll)});
+        client.call(obj::kConfig, cmd::kConfigSetValue, {s("playlist.repeat_one"), s(c.repeatOne)});
+        client.call(obj::kPlaylist, cmd::kPlaylistSetNext, {i(1)});
+        client.call(obj::kPlayback, cmd::kPlaybackStart);
+        if (c.jump) client.call(obj::kPlaylist, cmd::kPlaylistSetNext, {i(0)});
+        client.call(obj::kPlayback, cmd::kPlaybackSeekMs, {i(2000000), i(2)});
+        EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackStatus).value, i(c.nextId ? 1 : 0));
+        if (c.nextId) {
+            EXPECT_EQ(client.call(obj::kPlayback, cmd::kPlaybackCurrentId).value, i(c.nextId));
+            EXPECT_LT(playtime(client), 1000000) << "the next track starts from its beginning";
+        }
+    }
+    // Repeat-all set at run time makes relative jumps wrap, absolute ones not.
+    Standin daemon("[1]\n[2]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    const Value outside = Value::error("Can't set pos outside the current playlist!");
+    runSteps(client, {
+                         {obj::kPlaylist, cmd::kPlaylistSetNext, {i(0)}, i(1), nullptr},
+                         {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-1)}, outside, nullptr},
+                         {obj::kConfig,
+                          cmd::kConfigSetValue,
+                          {s("playlist.repeat_all"), s("1")},
+                          none(),
+                          nullptr},
+                         {obj::kPlaylist, cmd::kPlaylistSetNextRel, {i(-1)}, i(2), nullptr},
+                         {obj::kPlaylist, cmd::kPlaylistSetNext, {i(2)}, outside, nullptr},
+                     });
 }
 
 TEST(StandinConnections, CutsTheByteStreamIntoFrames) {

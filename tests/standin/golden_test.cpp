@@ -136,6 +136,31 @@ const Golden kExchanges[] = {
      " 00 00 00 02 00 00 00 00 00 00 00 2a",
      "00 00 00 05 | 00 00 00 01 | 00 00 00 0b | 00 00 00 16"
      " 00 00 00 01 00 00 00 0e 4e 6f 20 73 75 63 68 20 65 6e 74 72 79 00"},
+    {"current_pos",
+     "[1]\n[2]\n",
+     {},
+     {{obj::kPlaylist, cmd::kPlaylistSetNext, {Value::int64(1)}}},
+     "00 00 00 02 | 00 00 00 28 | 00 00 00 0f | 00 00 00 1c  00 00 00 06 00 00 00 00 00 00 00 01"
+     " 00 00 00 03 00 00 00 08 5f 61 63 74 69 76 65 00",
+     "00 00 00 02 | 00 00 00 00 | 00 00 00 0f | 00 00 00 3a  00 00 00 07 00 00 00 02"
+     " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+     " 00 00 00 09 70 6f 73 69 74 69 6f 6e 00  00 00 00 02 00 00 00 00 00 00 00 01"},
+    {"get_value",
+     "",
+     {},
+     {},
+     "00 00 00 03 | 00 00 00 20 | 00 00 00 10 | 00 00 00 28  00 00 00 06 00 00 00 00 00 00 00 01"
+     " 00 00 00 03 00 00 00 14 70 6c 61 79 6c 69 73 74 2e 72 65 70 65 61 74 5f 6f 6e 65 00",
+     "00 00 00 03 | 00 00 00 00 | 00 00 00 10 | 00 00 00 0a  00 00 00 03 00 00 00 02 30 00"},
+    {"get_value of an unknown key",
+     "",
+     {},
+     {},
+     "00 00 00 03 | 00 00 00 20 | 00 00 00 01 | 00 00 00 20  00 00 00 06 00 00 00 00 00 00 00 01"
+     " 00 00 00 03 00 00 00 0c 6e 6f 2e 73 75 63 68 2e 6b 65 79 00",
+     "00 00 00 03 | 00 00 00 01 | 00 00 00 01 | 00 00 00 2c  00 00 00 01 00 00 00 24"
+     " 54 72 79 69 6e 67 20 74 6f 20 67 65 74 20 6e 6f 6e 2d 65 78 69 73 74 65 6e 74 20 70 72 6f"
+     " 70 65 72 74 79 00"},
     {"current_id before anything played",
      "[1]\n",
      {},
@@ -171,6 +196,125 @@ TEST(StandinGolden, AnswersRecordedRequestsByteForByte) {
         RawClient::Reply reply = client.read();
         ASSERT_TRUE(reply.received) << daemon.output();
         EXPECT_EQ(reply.bytes, bytes(row.reply)) << xmmsipc::describe(reply.value);
+    }
+}
+
+// Recorded sessions with broadcasts: the subscriber's cookies count from its hello (a
+// status query stands in for a subscription the stand-in does not serve), and every
+// message up to the request's reply must match byte for byte.
+struct BroadcastGolden {
+    const char* name;
+    std::string library;
+    std::vector<Step> setup;           // sent first on another connection
+    std::vector<int64_t> subscribed;   // by cookie from 1; 0: a status query instead
+    std::string request;               // its cookie is the recorded one
+    std::vector<const char*> replies;  // broadcasts, then the reply
+};
+
+const char kUpdateOfDefault[] =
+    "00 00 00 00 | 00 00 00 21 | 00 00 00 01 | 00 00 00 36  00 00 00 07 00 00 00 02"
+    " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+    " 00 00 00 05 74 79 70 65 00  00 00 00 02 00 00 00 00 00 00 00 07";
+
+TEST(StandinGolden, SendsRecordedBroadcastsByteForByte) {
+    const BroadcastGolden sessions[] = {
+        // The recorded request named a local file; any URL gives the same messages.
+        {"add_url",
+         "[playlists]\nDefault = empty\n",
+         {},
+         {1},
+         xmmsipc::encodeRequest(obj::kPlaylist, cmd::kPlaylistAddUrl, 6,
+                                {Value::string("_active"), Value::string("file:///tmp/a.wav")}),
+         {kUpdateOfDefault,
+          "00 00 00 00 | 00 00 00 21 | 00 00 00 01 | 00 00 00 62  00 00 00 07 00 00 00 04"
+          " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+          " 00 00 00 03 69 64 00  00 00 00 02 00 00 00 00 00 00 00 01"
+          " 00 00 00 09 70 6f 73 69 74 69 6f 6e 00  00 00 00 02 00 00 00 00 00 00 00 00"
+          " 00 00 00 05 74 79 70 65 00  00 00 00 02 00 00 00 00 00 00 00 00",
+          "00 00 00 02 | 00 00 00 00 | 00 00 00 06 | 00 00 00 04  00 00 00 00"}},
+        {"set_next",
+         "[1]\n[2]\n",
+         {},
+         {1, 2},
+         bytes("00 00 00 02 | 00 00 00 21 | 00 00 00 08 | 00 00 00 18  00 00 00 06 00 00 00 00"
+               " 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 01"),
+         {"00 00 00 00 | 00 00 00 21 | 00 00 00 02 | 00 00 00 3a  00 00 00 07 00 00 00 02"
+          " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+          " 00 00 00 09 70 6f 73 69 74 69 6f 6e 00  00 00 00 02 00 00 00 00 00 00 00 01",
+          "00 00 00 02 | 00 00 00 00 | 00 00 00 08 | 00 00 00 0c  00 00 00 02 00 00 00 00 00 00 00 "
+          "02"}},
+        {"set_value",
+         "",
+         {},
+         {1, 2, 0, 4},
+         bytes("00 00 00 03 | 00 00 00 21 | 00 00 00 0d | 00 00 00 32  00 00 00 06 00 00 00 00"
+               " 00 00 00 02 00 00 00 03 00 00 00 14 70 6c 61 79 6c 69 73 74 2e 72 65 70 65 61"
+               " 74 5f 61 6c 6c 00  00 00 00 03 00 00 00 02 31 00"),
+         {"00 00 00 00 | 00 00 00 21 | 00 00 00 04 | 00 00 00 2a  00 00 00 07 00 00 00 01"
+          " 00 00 00 14 70 6c 61 79 6c 69 73 74 2e 72 65 70 65 61 74 5f 61 6c 6c 00"
+          " 00 00 00 03 00 00 00 02 31 00",
+          "00 00 00 03 | 00 00 00 00 | 00 00 00 0d | 00 00 00 04  00 00 00 00"}},
+        // Entries 1, 2, 3 at position 1: entry 2 goes first, whatever the order after it.
+        {"shuffle",
+         "[1]\n[2]\n[3]\n",
+         {{obj::kPlaylist, cmd::kPlaylistSetNext, {Value::int64(1)}}},
+         {1, 2, 0},
+         bytes("00 00 00 02 | 00 00 00 20 | 00 00 00 04 | 00 00 00 b2  00 00 00 06 00 00 00 00"
+               " 00 00 00 03 00 00 00 03 00 00 00 08 5f 61 63 74 69 76 65 00  00 00 00 04"
+               " 00 00 00 0e 00 00 00 01 00 00 00 05 74 79 70 65 00 00 00 00 03 00 00 00 07"
+               " 72 61 6e 64 6f 6d 00  00 00 00 02 00 00 00 00  00 00 00 04 00 00 00 01"
+               " 00 00 00 00 00 00 00 02 00 00 00 0a 6e 61 6d 65 73 70 61 63 65 00"
+               " 00 00 00 03 00 00 00 0a 50 6c 61 79 6c 69 73 74 73 00"
+               " 00 00 00 0a 72 65 66 65 72 65 6e 63 65 00"
+               " 00 00 00 03 00 00 00 08 5f 61 63 74 69 76 65 00"
+               " 00 00 00 02 00 00 00 00  00 00 00 04 00 00 00 00"
+               " 00 00 00 02 00 00 00 00 00 00 00 02"),
+         {kUpdateOfDefault,
+          "00 00 00 00 | 00 00 00 21 | 00 00 00 01 | 00 00 00 49  00 00 00 07 00 00 00 03"
+          " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+          " 00 00 00 03 69 64 00  00 00 00 02 00 00 00 00 00 00 00 02"
+          " 00 00 00 05 74 79 70 65 00  00 00 00 02 00 00 00 00 00 00 00 08",
+          // The position broadcast is not in the record; this is its shape.
+          "00 00 00 00 | 00 00 00 21 | 00 00 00 02 | 00 00 00 3a  00 00 00 07 00 00 00 02"
+          " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+          " 00 00 00 09 70 6f 73 69 74 69 6f 6e 00  00 00 00 02 00 00 00 00 00 00 00 00",
+          "00 00 00 02 | 00 00 00 00 | 00 00 00 04 | 00 00 00 04  00 00 00 00"}},
+    };
+    for (const BroadcastGolden& session : sessions) {
+        SCOPED_TRACE(session.name);
+        Standin daemon(session.library);
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        if (!session.setup.empty()) {
+            RawClient setup(daemon.path());
+            ASSERT_TRUE(setup.hello());
+            for (const Step& step : session.setup)
+                ASSERT_TRUE(setup.call(step.object, step.command, step.args).received);
+        }
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        uint32_t cookie = 1;
+        for (int64_t broadcast : session.subscribed) {
+            if (broadcast == 0) {
+                client.send(
+                    xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStatus, cookie, {}));
+                ASSERT_EQ(client.read().cookie, cookie);
+            } else {
+                client.send(xmmsipc::encodeRequest(obj::kSignal, cmd::kBroadcast, cookie,
+                                                   {Value::int64(broadcast)}));
+            }
+            ++cookie;
+        }
+        for (uint32_t recorded = xmmsipc::decodeHeader(session.request).cookie; cookie < recorded;
+             ++cookie) {
+            client.send(xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStatus, cookie, {}));
+            ASSERT_EQ(client.read().cookie, cookie);
+        }
+        client.send(session.request);
+        for (const char* expected : session.replies) {
+            RawClient::Reply reply = client.read();
+            ASSERT_TRUE(reply.received) << daemon.output();
+            EXPECT_EQ(reply.bytes, bytes(expected)) << xmmsipc::describe(reply.value);
+        }
     }
 }
 

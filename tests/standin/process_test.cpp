@@ -62,6 +62,10 @@ TEST(StandinProcess, ReportsStartUpFailuresInOneLine) {
          "",
          {"--volume-channels", "left=101"},
          "--volume-channels: expected NAME or NAME=VOLUME (0 to 100), got \"left=101\""},
+        {"no entries to generate",
+         "",
+         {"--generate", "0"},
+         "--generate: expected a count from 1 to 1000000, got \"0\""},
     };
     for (const StartFailure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +126,50 @@ TEST(StandinProcess, LoadsTheDemoLibrary) {
               xmmsipc::Value::list(ids));
     EXPECT_EQ(daemon.output().find("Config:"), std::string::npos)
         << "the reader skipped a line: " << daemon.output();
+}
+
+TEST(StandinProcess, GeneratesEntriesAfterTheLibrarys) {
+    struct Case {
+        std::string library;
+        int64_t first;  // the first generated id
+        size_t length;  // of the active playlist
+    };
+    const Case cases[] = {
+        {"", 1, 10000},
+        {"[7]\n[playlists]\nDefault = empty\nOther = 7\n", 8, 10000},
+        {"[7]\n", 8, 10001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        Standin daemon(c.library, {"--generate", "10000"});
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        RawClient client(daemon.path());
+        ASSERT_TRUE(client.hello());
+        xmmsipc::Value entries =
+            client
+                .call(xmmsipc::obj::kPlaylist, xmmsipc::cmd::kPlaylistListEntries,
+                      {xmmsipc::Value::string("_active")})
+                .value;
+        ASSERT_EQ(entries.items.size(), c.length);
+        EXPECT_EQ(entries.items.back(), xmmsipc::Value::int64(c.first + 9999));
+        // The last of 10000: the hundredth artist's tenth album, its tenth track.
+        xmmsipc::Value info = client
+                                  .call(xmmsipc::obj::kMedialib, xmmsipc::cmd::kMedialibGetInfo,
+                                        {entries.items.back()})
+                                  .value;
+        auto text = [&info](const char* key) {
+            const xmmsipc::Value* sources = info.find(key);
+            return sources && !sources->entries.empty() ? sources->entries[0].value.text : "";
+        };
+        EXPECT_EQ(text("artist"), "Artist 100");
+        EXPECT_EQ(text("album"), "Album 10");
+        EXPECT_EQ(text("title"), "Track 10000");
+        EXPECT_EQ(text("url"), "file:///music/Artist+100/Album+10/10+Track+10000.mp3");
+        const xmmsipc::Value* duration = info.find("duration");
+        ASSERT_NE(duration, nullptr);
+        EXPECT_GE(duration->entries[0].value.integer, 120000);
+        EXPECT_LT(duration->entries[0].value.integer, 360000);
+    }
 }
 
 TEST(StandinProcess, GoesAwayUnderItsClientsWhenKilled) {

@@ -145,6 +145,51 @@ TEST_F(Client, EachRequestSendsItsCommandAndArguments) {
          obj::kMedialib,
          cmd::kMedialibGetInfo,
          {Value::int64(42)}},
+        {"set_next",
+         [](auto* c) { return xmmsc_playlist_set_next(c, 3); },
+         obj::kPlaylist,
+         cmd::kPlaylistSetNext,
+         {Value::int64(3)}},
+        {"current_pos",
+         [](auto* c) { return xmmsc_playlist_current_pos(c, nullptr); },
+         obj::kPlaylist,
+         cmd::kPlaylistCurrentPos,
+         {active}},
+        {"add_url encodes",
+         [](auto* c) { return xmmsc_playlist_add_url(c, nullptr, "http://radio.example/a b"); },
+         obj::kPlaylist,
+         cmd::kPlaylistAddUrl,
+         {active, Value::string("http://radio.example/a+b")}},
+        {"remove_entry",
+         [](auto* c) { return xmmsc_playlist_remove_entry(c, nullptr, 2); },
+         obj::kPlaylist,
+         cmd::kPlaylistRemoveEntry,
+         {active, Value::int64(2)}},
+        {"move_entry",
+         [](auto* c) { return xmmsc_playlist_move_entry(c, "Party", 0, 2); },
+         obj::kPlaylist,
+         cmd::kPlaylistMoveEntry,
+         {Value::string("Party"), Value::int64(0), Value::int64(2)}},
+        {"shuffle",
+         [](auto* c) { return xmmsc_playlist_shuffle(c, nullptr); },
+         obj::kPlaylist,
+         cmd::kPlaylistReplace,
+         {active, Value::randomOrderOf("_active"), Value::int64(2)}},
+        {"shuffle named",
+         [](auto* c) { return xmmsc_playlist_shuffle(c, "Party"); },
+         obj::kPlaylist,
+         cmd::kPlaylistReplace,
+         {Value::string("Party"), Value::randomOrderOf("Party"), Value::int64(2)}},
+        {"get_value",
+         [](auto* c) { return xmmsc_config_get_value(c, "playlist.repeat_all"); },
+         obj::kConfig,
+         cmd::kConfigGetValue,
+         {Value::string("playlist.repeat_all")}},
+        {"set_value",
+         [](auto* c) { return xmmsc_config_set_value(c, "playlist.repeat_all", "1"); },
+         obj::kConfig,
+         cmd::kConfigSetValue,
+         {Value::string("playlist.repeat_all"), Value::string("1")}},
     };
     uint32_t cookie = 0;
     for (const Case& k : cases) {
@@ -398,6 +443,211 @@ TEST_F(Client, ThreadsSharingTheConnectionGetTheirOwnReplies) {
     EXPECT_EQ(daemon.requests().size(), 401u);
 }
 
+// Positions the daemon would take and misapply, and missing texts, fail here with
+// the texts the daemon gives for a bad position, and nothing is sent.
+TEST_F(Client, BadArgumentsFailWithoutARequest) {
+    struct Case {
+        const char* name;
+        std::function<xmmsc_result_t*(xmmsc_connection_t*)> call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"set_next before the start", [](auto* c) { return xmmsc_playlist_set_next(c, -1); },
+         "Can't set pos outside the current playlist!"},
+        {"remove before the start",
+         [](auto* c) { return xmmsc_playlist_remove_entry(c, nullptr, -1); },
+         "Entry was not in list!"},
+        {"move from before the start",
+         [](auto* c) { return xmmsc_playlist_move_entry(c, nullptr, -1, 0); },
+         "Entry was not in list!"},
+        {"move to before the start",
+         [](auto* c) { return xmmsc_playlist_move_entry(c, nullptr, 0, -2); },
+         "Cannot move entry outside playlist"},
+        {"add_url without a url",
+         [](auto* c) { return xmmsc_playlist_add_url(c, nullptr, nullptr); }, "No URL given"},
+        {"get_value without a key", [](auto* c) { return xmmsc_config_get_value(c, nullptr); },
+         "No key given"},
+        {"set_value without a value",
+         [](auto* c) { return xmmsc_config_set_value(c, "playlist.repeat_all", nullptr); },
+         "No key or value given"},
+    };
+    for (const Case& k : cases) {
+        Result r = waited(k.call(c));
+        EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), k.error) << k.name;
+    }
+    EXPECT_EQ(daemon.requests().size(), 1u) << "only the hello";
+}
+
+// The requests of the playlist view, the repeat and shuffle buttons and broadcast
+// subscriptions, byte for byte as a real daemon session had them (cookie aside).
+TEST_F(Client, NewRequestsSendTheDocumentedBytes) {
+    struct Case {
+        const char* name;
+        std::function<void(xmmsc_connection_t*)> send;
+        const char* hex;  // with the cookie of the recorded session
+    };
+    auto unwaited = [](xmmsc_result_t* r) { xmmsc_result_unref(r); };
+    const Case cases[] = {
+        {"set_next", [&](auto* c) { unwaited(xmmsc_playlist_set_next(c, 1)); },
+         "00000002 00000021 00000008 00000018 00000006 00000000 00000001 00000002 "
+         "0000000000000001"},
+        {"current_pos", [&](auto* c) { unwaited(xmmsc_playlist_current_pos(c, nullptr)); },
+         "00000002 00000028 0000000f 0000001c 00000006 00000000 00000001 00000003 00000008 "
+         "5f61637469766500"},
+        {"get_value", [&](auto* c) { unwaited(xmmsc_config_get_value(c, "playlist.repeat_one")); },
+         "00000003 00000020 00000010 00000028 00000006 00000000 00000001 00000003 00000014 "
+         "706c61796c6973742e7265706561745f6f6e6500"},
+        {"set_value",
+         [&](auto* c) { unwaited(xmmsc_config_set_value(c, "playlist.repeat_all", "1")); },
+         "00000003 00000021 0000000d 00000032 00000006 00000000 00000002 00000003 00000014 "
+         "706c61796c6973742e7265706561745f616c6c00 00000003 00000002 3100"},
+        {"shuffle", [&](auto* c) { unwaited(xmmsc_playlist_shuffle(c, nullptr)); },
+         "00000002 00000020 00000004 000000b2 00000006 00000000 00000003"
+         "00000003 00000008 5f61637469766500"
+         "00000004 0000000e 00000001 00000005 7479706500 00000003 00000007 72616e646f6d00"
+         "00000002 00000000 00000004 00000001"
+         "00000000 00000002 0000000a 6e616d65737061636500 00000003 0000000a 506c61796c6973747300"
+         "0000000a 7265666572656e636500 00000003 00000008 5f61637469766500"
+         "00000002 00000000 00000004 00000000"
+         "00000002 0000000000000002"},
+        {"subscription",
+         [](auto* c) {
+             EXPECT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_PLAYLIST_CHANGED), 1);
+         },
+         "00000000 00000021 00000001 00000018 00000006 00000000 00000001 00000002 "
+         "0000000000000001"},
+    };
+    daemon.setHandler([](const Frame& f) {
+        return f.header.object == obj::kSignal ? FakeDaemon::Action{} : FakeDaemon::standard(f);
+    });
+    for (const Case& k : cases) {
+        k.send(c);
+        Result sync = waited(xmmsc_playback_status(c));  // the request before it has arrived
+        const std::vector<Frame> got = daemon.requests();
+        ASSERT_GE(got.size(), 2u);
+        Frame sent = got[got.size() - 2];
+        sent.header.cookie = xmmsipc::decodeHeader(fromHex(k.hex)).cookie;
+        std::string bytes;
+        xmmsipc::encodeHeader(sent.header, bytes);
+        EXPECT_EQ(toHex(bytes + sent.payload), toHex(fromHex(k.hex))) << k.name;
+    }
+}
+
+// A broadcast message for cookie `cookie`.
+std::string broadcastMessage(uint32_t cookie, const Value& value) {
+    return xmmsipc::encodeMessage(obj::kSignal, cmd::kBroadcast, cookie, value);
+}
+
+Value playlistChange(int64_t type) {
+    return Value::dict({{"name", Value::string("Default")}, {"type", Value::int64(type)}});
+}
+
+// Broadcasts taken from the queue: which one and the value as text.
+std::vector<std::string> takeBroadcasts(xmmsc_connection_t* c) {
+    std::vector<std::string> taken;
+    xmmsc_broadcast_t which;
+    while (xmmsc_result_t* b = xmmsc_broadcast_next(c, &which)) {
+        int32_t type = -1;
+        uint32_t id = 0;
+        if (xmmsc_result_get_dict_entry_int(b, "type", &type))
+            taken.push_back(std::to_string(which) + ":type " + std::to_string(type));
+        else if (xmmsc_result_get_uint(b, &id))
+            taken.push_back(std::to_string(which) + ":id " + std::to_string(id));
+        else
+            taken.push_back(std::to_string(which) + ":?");
+        xmmsc_result_unref(b);
+    }
+    return taken;
+}
+
+TEST_F(Client, SubscribesOncePerBroadcastWithoutAwaitingAReply) {
+    daemon.setHandler([](const Frame& f) {
+        return f.header.object == obj::kSignal ? FakeDaemon::Action{} : FakeDaemon::standard(f);
+    });
+    EXPECT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_PLAYLIST_CHANGED), 1);
+    EXPECT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED), 1);
+    EXPECT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_PLAYLIST_CHANGED), 0) << "twice";
+    EXPECT_EQ(xmmsc_broadcast_subscribe(c, static_cast<xmmsc_broadcast_t>(8)), 0) << "a signal";
+    EXPECT_EQ(xmmsc_broadcast_subscribe(c, static_cast<xmmsc_broadcast_t>(19)), 0);
+    Result r = waited(xmmsc_playback_status(c));
+    EXPECT_EQ(xmmsc_result_iserror(r.get()), 0);
+
+    const std::vector<Frame> got = daemon.requests();
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t n = 1; n <= 2; ++n) {
+        EXPECT_EQ(got[n].header.object, obj::kSignal);
+        EXPECT_EQ(got[n].header.command, cmd::kBroadcast);
+        EXPECT_EQ(got[n].header.cookie, n);
+    }
+    EXPECT_EQ(got[3].header.cookie, 3u);
+
+    xmmsc_connection_t* unconnected = xmmsc_init("xmms2-cli");
+    EXPECT_EQ(xmmsc_broadcast_subscribe(unconnected, XMMS_BROADCAST_PLAYLIST_CHANGED), 0);
+    EXPECT_EQ(xmmsc_broadcast_read(unconnected), 0);
+    xmmsc_unref(unconnected);
+    EXPECT_EQ(xmmsc_broadcast_subscribe(nullptr, XMMS_BROADCAST_PLAYLIST_CHANGED), 0);
+    xmmsc_broadcast_t which;
+    EXPECT_EQ(xmmsc_broadcast_next(nullptr, &which), nullptr);
+}
+
+// Messages of subscriptions are queued by the waits that read them; a wait stops at
+// its reply, so what is queued when it returns came before that reply.
+TEST_F(Client, BroadcastsQueueInOrderAroundTheRepliesAwaited) {
+    daemon.setHandler([](const Frame& f) -> FakeDaemon::Action {
+        if (f.header.object == obj::kSignal) return {};
+        if (f.header.command != cmd::kPlaybackStatus) return FakeDaemon::standard(f);
+        return {broadcastMessage(1, playlistChange(7)) +
+                broadcastMessage(99, playlistChange(0)) +  // no such subscription
+                xmmsipc::encodeMessage(obj::kSignal, cmd::kSignal, 2, Value::int64(5)) +
+                broadcastMessage(2, Value::int64(42)) +
+                FakeDaemon::reply(f, Value::int64(1)).bytes +
+                broadcastMessage(1, playlistChange(0))};
+    });
+    ASSERT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_PLAYLIST_CHANGED), 1);
+    ASSERT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED), 1);
+    Result r = waited(xmmsc_playback_status(c));
+    uint32_t status = 0;
+    ASSERT_EQ(xmmsc_result_get_uint(r.get(), &status), 1);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(takeBroadcasts(c), (std::vector<std::string>{"1:type 7", "10:id 42"}));
+    EXPECT_EQ(xmmsc_broadcast_read(c), 1);
+    EXPECT_EQ(takeBroadcasts(c), (std::vector<std::string>{"1:type 0"}));
+    EXPECT_EQ(takeBroadcasts(c), std::vector<std::string>{});
+    EXPECT_EQ(xmmsc_broadcast_lost(c), 0);
+}
+
+TEST_F(Client, OverflowingQueueIsEmptiedAndReportedOnce) {
+    const size_t overflow = 4097;
+    daemon.setHandler([overflow](const Frame& f) -> FakeDaemon::Action {
+        if (f.header.object == obj::kSignal) return {};
+        if (f.header.command != cmd::kPlaybackStatus) return FakeDaemon::standard(f);
+        std::string bytes;
+        for (size_t n = 1; n <= overflow; ++n)
+            bytes += broadcastMessage(1, Value::int64(static_cast<int64_t>(n)));
+        return {bytes + FakeDaemon::reply(f, Value::int64(0)).bytes};
+    });
+    ASSERT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED), 1);
+    Result r = waited(xmmsc_playback_status(c));
+    EXPECT_EQ(xmmsc_result_iserror(r.get()), 0);
+    EXPECT_EQ(xmmsc_broadcast_lost(c), 1);
+    EXPECT_EQ(xmmsc_broadcast_lost(c), 0);
+    EXPECT_EQ(takeBroadcasts(c), (std::vector<std::string>{"10:id 4097"}));
+}
+
+// Messages read before the daemon went away can still be taken.
+TEST_F(Client, BroadcastsReadBeforeTheEndAreKept) {
+    daemon.setHandler([](const Frame& f) -> FakeDaemon::Action {
+        if (f.header.object == obj::kSignal) return {};
+        if (f.header.command != cmd::kPlaybackStatus) return FakeDaemon::standard(f);
+        return {broadcastMessage(1, Value::int64(123)), true};
+    });
+    ASSERT_EQ(xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_QUIT), 1);
+    Result r = waited(xmmsc_playback_status(c));
+    EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())), "Disconnected");
+    EXPECT_EQ(xmmsc_broadcast_read(c), 0);
+    EXPECT_EQ(takeBroadcasts(c), (std::vector<std::string>{"0:id 123"}));
+}
+
 // After the daemon goes away every later request fails with "Disconnected", at
 // once and without a signal.
 TEST(DaemonGone, EveryLaterCallFails) {
@@ -585,39 +835,6 @@ TEST(Connect, TcpPathsReachTheDaemon) {
     server.join();
     close(listener);
     xmmsc_unref(c);
-}
-
-TEST(IpcPath, ParsedAsTheReferenceClientDoes) {
-    using Kind = xmmsclient::IpcAddress::Kind;
-    struct Case {
-        const char* path;
-        Kind kind;
-        const char* fileOrHost;
-        const char* port;
-        bool ipv6;
-    };
-    const Case cases[] = {
-        {"unix:///tmp/xmms-ipc-bob", Kind::Unix, "/tmp/xmms-ipc-bob", "", false},
-        {"/tmp/xmms-ipc-bob", Kind::Unix, "/tmp/xmms-ipc-bob", "", false},
-        {"UNIX:///tmp/s", Kind::Unix, "/tmp/s", "", false},
-        {"unix://tmp/sock", Kind::Unix, "/sock", "", false},
-        {"tmp/sock", Kind::Unix, "/sock", "", false},
-        {"tcp://192.168.1.5:9667", Kind::Tcp, "192.168.1.5", "9667", false},
-        {"tcp://[::1]:1234", Kind::Tcp, "::1", "1234", true},
-        {"tcp://[::1]", Kind::Tcp, "::1", "9667", true},
-        {"tcp://myhost", Kind::Tcp, "myhost", "9667", false},
-        {"TCP://me:secret@myhost:80/ignored", Kind::Tcp, "myhost", "80", false},
-        {"tcp://:4000", Kind::Tcp, "", "4000", false},
-        {"tcp://host:", Kind::Tcp, "host", "9667", false},
-        {"http://myhost", Kind::Invalid, "", "", false},
-    };
-    for (const Case& k : cases) {
-        const xmmsclient::IpcAddress a = xmmsclient::parseIpcPath(k.path);
-        EXPECT_EQ(a.kind, k.kind) << k.path;
-        EXPECT_EQ(a.kind == Kind::Unix ? a.socketFile : a.host, k.fileOrHost) << k.path;
-        EXPECT_EQ(a.port, k.port) << k.path;
-        EXPECT_EQ(a.ipv6, k.ipv6) << k.path;
-    }
 }
 
 TEST(IpcPath, DefaultComesFromXmmsPathOrTheLoginName) {

@@ -1,8 +1,9 @@
 // The codec's handling of hostile and unusual input, round trips of every value
-// type, and the URL rules.
+// type, and the URL and IPC path rules.
 #include <gtest/gtest.h>
 
 #include "player/xmmsclient/ipc_message.h"
+#include "player/xmmsclient/ipc_path.h"
 #include "player/xmmsclient/ipc_url.h"
 #include "tests/xmmsclient/hex.h"
 
@@ -148,9 +149,20 @@ TEST(CommandNames, NameTheCommandsOfTheDaemonsErrorTexts) {
     EXPECT_STREQ(commandName(obj::kPlayback, cmd::kPlaybackVolumeGet), "volume_get");
     EXPECT_STREQ(commandName(obj::kPlaylist, cmd::kPlaylistRinsert), "rinsert");
     EXPECT_STREQ(commandName(obj::kMedialib, cmd::kMedialibAddEntry), "add_entry");
+    EXPECT_STREQ(commandName(obj::kConfig, cmd::kConfigGetValue), "get_value");
+    EXPECT_STREQ(commandName(obj::kConfig, cmd::kConfigListValues), "list_values");
     EXPECT_EQ(commandName(obj::kPlayback, cmd::kPlaybackVolumeGet + 1), nullptr);
     EXPECT_EQ(commandName(obj::kPlayback, cmd::kError), nullptr);
-    EXPECT_EQ(commandName(obj::kConfig, cmd::kFirst), nullptr);
+    EXPECT_EQ(commandName(obj::kCollection, cmd::kFirst), nullptr);
+    EXPECT_EQ(commandName(obj::kSignal, cmd::kBroadcast), nullptr);
+}
+
+TEST(BroadcastIds, AreTheDaemonsEventsWithoutItsTwoSignals) {
+    std::vector<uint32_t> broadcasts;
+    for (uint32_t id = 0; id < 40; ++id)
+        if (isBroadcast(id)) broadcasts.push_back(id);
+    EXPECT_EQ(broadcasts,
+              (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 18}));
 }
 
 TEST(Url, EncodeKeepsTheSafeSetAndEscapesTheRest) {
@@ -191,6 +203,39 @@ TEST(Url, EncodedFormCheck) {
     EXPECT_FALSE(isEncodedUrl("file:///100%"));
     EXPECT_FALSE(isEncodedUrl("file:///%g1"));
     EXPECT_FALSE(isEncodedUrl("file:///caf\xc3\xa9"));
+}
+
+TEST(IpcPath, ParsedAsTheReferenceClientDoes) {
+    using Kind = IpcAddress::Kind;
+    struct Case {
+        const char* path;
+        Kind kind;
+        const char* fileOrHost;
+        const char* port;
+        bool ipv6;
+    };
+    const Case cases[] = {
+        {"unix:///tmp/xmms-ipc-bob", Kind::Unix, "/tmp/xmms-ipc-bob", "", false},
+        {"/tmp/xmms-ipc-bob", Kind::Unix, "/tmp/xmms-ipc-bob", "", false},
+        {"UNIX:///tmp/s", Kind::Unix, "/tmp/s", "", false},
+        {"unix://tmp/sock", Kind::Unix, "/sock", "", false},
+        {"tmp/sock", Kind::Unix, "/sock", "", false},
+        {"tcp://192.168.1.5:9667", Kind::Tcp, "192.168.1.5", "9667", false},
+        {"tcp://[::1]:1234", Kind::Tcp, "::1", "1234", true},
+        {"tcp://[::1]", Kind::Tcp, "::1", "9667", true},
+        {"tcp://myhost", Kind::Tcp, "myhost", "9667", false},
+        {"TCP://me:secret@myhost:80/ignored", Kind::Tcp, "myhost", "80", false},
+        {"tcp://:4000", Kind::Tcp, "", "4000", false},
+        {"tcp://host:", Kind::Tcp, "host", "9667", false},
+        {"http://myhost", Kind::Invalid, "", "", false},
+    };
+    for (const Case& k : cases) {
+        const IpcAddress a = parseIpcPath(k.path);
+        EXPECT_EQ(a.kind, k.kind) << k.path;
+        EXPECT_EQ(a.kind == Kind::Unix ? a.socketFile : a.host, k.fileOrHost) << k.path;
+        EXPECT_EQ(a.port, k.port) << k.path;
+        EXPECT_EQ(a.ipv6, k.ipv6) << k.path;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Byte-level examples of a real session (hello, status, seek, volume, playlist and
-// media library requests with their replies), encoded and decoded byte for byte.
+// Byte-level examples of real sessions (hello, status, seek, volume, playlist, config
+// and media library requests with their replies, subscriptions and broadcasts),
+// encoded and decoded byte for byte.
 #include <gtest/gtest.h>
 
 #include "player/xmmsclient/ipc_message.h"
@@ -86,6 +87,74 @@ const std::vector<Golden>& goldens() {
          "00000004 00000028 0000000c 0000000c 00000006 00000000 00000000"},
         {"current_id_reply", 4, 0, 12, i64(0),
          "00000004 00000000 0000000c 0000000c 00000002 0000000000000000"},
+        // Playlist view, repeat and shuffle (later sessions, so the cookies start again).
+        {"set_next", 2, 33, 8, args({i64(1)}),
+         "00000002 00000021 00000008 00000018 00000006 00000000 00000001 00000002 "
+         "0000000000000001"},
+        {"set_next_reply", 2, 0, 8, i64(2),
+         "00000002 00000000 00000008 0000000c 00000002 0000000000000002"},
+        {"current_pos", 2, 40, 15, args({str("_active")}),
+         "00000002 00000028 0000000f 0000001c 00000006 00000000 00000001 00000003 00000008 "
+         "5f61637469766500"},
+        {"current_pos_reply", 2, 0, 15,
+         Value::dict({{"name", str("Default")}, {"position", i64(1)}}),
+         "00000002 00000000 0000000f 0000003a 00000007 00000002"
+         "00000005 6e616d6500 00000003 00000008 44656661756c7400"
+         "00000009 706f736974696f6e00 00000002 0000000000000001"},
+        {"get_value", 3, 32, 16, args({str("playlist.repeat_one")}),
+         "00000003 00000020 00000010 00000028 00000006 00000000 00000001 00000003 00000014 "
+         "706c61796c6973742e7265706561745f6f6e6500"},
+        {"get_value_reply", 3, 0, 16, str("0"),
+         "00000003 00000000 00000010 0000000a 00000003 00000002 3000"},
+        {"get_value_unknown", 3, 32, 1, args({str("no.such.key")}),
+         "00000003 00000020 00000001 00000020 00000006 00000000 00000001 00000003 0000000c "
+         "6e6f2e737563682e6b657900"},
+        {"get_value_error", 3, 1, 1, Value::error("Trying to get non-existent property"),
+         "00000003 00000001 00000001 0000002c 00000001 00000024 "
+         "547279696e6720746f20676574206e6f6e2d6578697374656e742070726f706572747900"},
+        {"set_value", 3, 33, 13, args({str("playlist.repeat_all"), str("1")}),
+         "00000003 00000021 0000000d 00000032 00000006 00000000 00000002 00000003 00000014 "
+         "706c61796c6973742e7265706561745f616c6c00 00000003 00000002 3100"},
+        {"set_value_reply", 3, 0, 13, Value::none(),
+         "00000003 00000000 0000000d 00000004 00000000"},
+        {"shuffle", 2, 32, 4, args({str("_active"), Value::randomOrderOf("_active"), i64(2)}),
+         "00000002 00000020 00000004 000000b2 00000006 00000000 00000003"
+         "00000003 00000008 5f61637469766500"
+         "00000004 0000000e 00000001 00000005 7479706500 00000003 00000007 72616e646f6d00"
+         "00000002 00000000 00000004 00000001"
+         "00000000 00000002 0000000a 6e616d65737061636500 00000003 0000000a 506c61796c6973747300"
+         "0000000a 7265666572656e636500 00000003 00000008 5f61637469766500"
+         "00000002 00000000 00000004 00000000"
+         "00000002 0000000000000002"},
+        {"subscribe_playlist_changed", 0, 33, 1, args({i64(1)}),
+         "00000000 00000021 00000001 00000018 00000006 00000000 00000001 00000002 "
+         "0000000000000001"},
+        {"broadcast_update", 0, 33, 1, Value::dict({{"name", str("Default")}, {"type", i64(7)}}),
+         "00000000 00000021 00000001 00000036 00000007 00000002"
+         "00000005 6e616d6500 00000003 00000008 44656661756c7400"
+         "00000005 7479706500 00000002 0000000000000007"},
+        {"broadcast_add", 0, 33, 1,
+         Value::dict(
+             {{"name", str("Default")}, {"id", i64(1)}, {"position", i64(0)}, {"type", i64(0)}}),
+         "00000000 00000021 00000001 00000062 00000007 00000004"
+         "00000005 6e616d6500 00000003 00000008 44656661756c7400"
+         "00000003 696400 00000002 0000000000000001"
+         "00000009 706f736974696f6e00 00000002 0000000000000000"
+         "00000005 7479706500 00000002 0000000000000000"},
+        {"broadcast_replace", 0, 33, 1,
+         Value::dict({{"name", str("Default")}, {"id", i64(2)}, {"type", i64(8)}}),
+         "00000000 00000021 00000001 00000049 00000007 00000003"
+         "00000005 6e616d6500 00000003 00000008 44656661756c7400"
+         "00000003 696400 00000002 0000000000000002"
+         "00000005 7479706500 00000002 0000000000000008"},
+        {"broadcast_current_pos", 0, 33, 2,
+         Value::dict({{"name", str("Default")}, {"position", i64(1)}}),
+         "00000000 00000021 00000002 0000003a 00000007 00000002"
+         "00000005 6e616d6500 00000003 00000008 44656661756c7400"
+         "00000009 706f736974696f6e00 00000002 0000000000000001"},
+        {"broadcast_config_value", 0, 33, 4, Value::dict({{"playlist.repeat_all", str("1")}}),
+         "00000000 00000021 00000004 0000002a 00000007 00000001"
+         "00000014 706c61796c6973742e7265706561745f616c6c00 00000003 00000002 3100"},
     };
     return kGoldens;
 }
@@ -118,9 +187,13 @@ TEST_P(GoldenMessage, DecodesToTheSameFieldsAndValue) {
 INSTANTIATE_TEST_SUITE_P(Session, GoldenMessage, ::testing::ValuesIn(goldens()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GoldenMessage, HelloAndClearHaveTheDocumentedSizes) {
+TEST(GoldenMessage, HelloClearAndShuffleHaveTheDocumentedSizes) {
     EXPECT_EQ(fromHex(goldens()[0].hex).size(), 58u);
     EXPECT_EQ(encode(Value::emptyIdList()).size(), 28u);
+    EXPECT_EQ(encodeRequest(obj::kPlaylist, cmd::kPlaylistReplace, 4,
+                            {str("_active"), Value::randomOrderOf("_active"), i64(2)})
+                  .size(),
+              194u);
 }
 
 // A stream that delivers the whole session in odd-sized pieces still yields every

@@ -1,16 +1,19 @@
 // The client calls against the daemon stand-in over a real socket: every request
 // and its reply in one session (checked against the stand-in's request log, which
 // also reports any message a strict daemon would refuse), error replies, the
-// property source choice, URL decoding, recursive adds, and the daemon going away.
+// property source choice, URL decoding, recursive adds, config values, shuffles,
+// broadcasts from another client's changes amid replies, and the daemon going away.
 #include "tests/support/standin.h"
 
 #include <gtest/gtest.h>
 #include <xmmsclient/xmmsclient.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -238,6 +241,191 @@ TEST_F(Session, RequestsSentWithoutWaitingKeepTheStreamInStep) {
     ASSERT_EQ(xmmsc_result_get_dict_entry_uint(r.get(), "right", &right), 1);
     EXPECT_EQ(right, 49u);
     EXPECT_EQ(daemon.log().size(), 52u);
+}
+
+std::vector<uint32_t> idsOf(xmmsc_result_t* r) {
+    std::vector<uint32_t> ids;
+    for (; xmmsc_result_list_valid(r); xmmsc_result_list_next(r)) {
+        uint32_t id = 0;
+        if (xmmsc_result_get_uint(r, &id)) ids.push_back(id);
+    }
+    return ids;
+}
+
+TEST_F(Session, ConfigValuesRoundTripAndUnknownKeysAreRefused) {
+    struct Step {
+        std::function<xmmsc_result_t*(xmmsc_connection_t*)> call;
+        const char* logLine;
+        Expect expect;
+    };
+    using E = Expect;
+    const Step steps[] = {
+        {[](auto* c) { return xmmsc_config_get_value(c, "playlist.repeat_all"); },
+         "get_value playlist.repeat_all",
+         {E::Text, 0, "0"}},
+        {[](auto* c) { return xmmsc_config_set_value(c, "playlist.repeat_all", "1"); },
+         "set_value playlist.repeat_all 1",
+         {E::Nothing}},
+        {[](auto* c) { return xmmsc_config_get_value(c, "playlist.repeat_all"); },
+         "get_value playlist.repeat_all",
+         {E::Text, 0, "1"}},
+        {[](auto* c) { return xmmsc_config_get_value(c, "no.such.key"); },
+         "get_value no.such.key",
+         {E::Error, 0, "Trying to get non-existent property"}},
+        {[](auto* c) { return xmmsc_config_set_value(c, "no.such.key", "1"); },
+         "set_value no.such.key 1",
+         {E::Error, 0, "Trying to set non-existent config property"}},
+    };
+    std::vector<std::string> expectedLog = {"hello 24 xmms2-cli"};
+    for (const Step& step : steps) {
+        Result r = waited(step.call(c));
+        check(r.get(), step.expect, step.logLine);
+        expectedLog.push_back(step.logLine);
+    }
+    EXPECT_EQ(daemon.log(), expectedLog);
+}
+
+TEST(StandinShuffle, ShuffleKeepsTheEntriesInAnotherOrder) {
+    std::string library;
+    std::vector<uint32_t> original;
+    for (uint32_t id = 1; id <= 20; ++id) {
+        library += "[" + std::to_string(id) + "]\n";
+        original.push_back(id);
+    }
+    Standin daemon(library);
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+    ASSERT_EQ(xmmsc_connect(c, daemon.path().c_str()), 1);
+    Result shuffled = waited(xmmsc_playlist_shuffle(c, nullptr));
+    EXPECT_EQ(xmmsc_result_iserror(shuffled.get()), 0) << xmmsc_result_get_error(shuffled.get());
+    Result entries = waited(xmmsc_playlist_list_entries(c, nullptr));
+    std::vector<uint32_t> ids = idsOf(entries.get());
+    // Twenty entries in their old order again by chance: 1 in 19! (the current entry, here
+    // the last for want of a position, goes first).
+    EXPECT_NE(ids, original);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, original);
+    EXPECT_TRUE(daemon.waitForLine("playlist_shuffle _active 2"));
+    xmmsc_unref(c);
+    for (const std::string& line : daemon.log()) EXPECT_NE(line.rfind("FAULT", 0), 0u) << line;
+}
+
+// Broadcast messages as "which: type/position/id" lines, oldest first.
+std::vector<std::string> takeBroadcasts(xmmsc_connection_t* c) {
+    std::vector<std::string> taken;
+    xmmsc_broadcast_t which;
+    while (xmmsc_result_t* b = xmmsc_broadcast_next(c, &which)) {
+        std::string line = std::to_string(which) + ":";
+        const char* name = nullptr;
+        if (xmmsc_result_get_dict_entry_string(b, "name", &name)) line += std::string(" ") + name;
+        for (const char* key : {"type", "id", "position", "newposition"}) {
+            int32_t v = 0;
+            if (xmmsc_result_get_dict_entry_int(b, key, &v))
+                line += std::string(" ") + key + " " + std::to_string(v);
+        }
+        taken.push_back(line);
+        xmmsc_result_unref(b);
+    }
+    return taken;
+}
+
+// Two connections to one stand-in; every test ends by checking that it found nothing
+// to refuse.
+class TwoClients : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(daemon.ok()) << daemon.error();
+        ASSERT_EQ(xmmsc_connect(a, daemon.path().c_str()), 1);
+        ASSERT_EQ(xmmsc_connect(b, daemon.path().c_str()), 1);
+        ASSERT_EQ(xmmsc_broadcast_subscribe(a, XMMS_BROADCAST_PLAYLIST_CHANGED), 1);
+        ASSERT_EQ(xmmsc_broadcast_subscribe(a, XMMS_BROADCAST_PLAYLIST_CURRENT_POS), 1);
+    }
+    void TearDown() override {
+        xmmsc_unref(a);
+        xmmsc_unref(b);
+        for (const std::string& line : daemon.log()) EXPECT_NE(line.rfind("FAULT", 0), 0u) << line;
+    }
+
+    Standin daemon{"[1]\n[2]\n[3]\n[playlists]\nDefault = 1,2,3\nOther = empty\n"};
+    xmmsc_connection_t* a = xmmsc_init("client-a");
+    xmmsc_connection_t* b = xmmsc_init("client-b");
+};
+
+TEST_F(TwoClients, OneHearsOfTheOthersChanges) {
+    struct Step {
+        const char* name;
+        std::function<xmmsc_result_t*(xmmsc_connection_t*)> call;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {"add",
+         [](auto* c) { return xmmsc_playlist_add_url(c, nullptr, "http://radio.example/one"); },
+         {"1: Default type 7", "1: Default type 0 id 4 position 3"}},
+        {"jump", [](auto* c) { return xmmsc_playlist_set_next(c, 1); }, {"2: Default position 1"}},
+        {"remove after the current entry",
+         [](auto* c) { return xmmsc_playlist_remove_entry(c, nullptr, 3); },
+         {"1: Default type 7", "1: Default type 3 position 3"}},
+        {"move over the current entry",
+         [](auto* c) { return xmmsc_playlist_move_entry(c, nullptr, 2, 0); },
+         {"1: Default type 7", "1: Default type 5 id 3 position 2 newposition 0",
+          "2: Default position 2"}},
+        {"remove before the current entry",
+         [](auto* c) { return xmmsc_playlist_remove_entry(c, nullptr, 0); },
+         {"1: Default type 7", "1: Default type 3 position 0", "2: Default position 1"}},
+        {"another playlist",
+         [](auto* c) { return xmmsc_playlist_add_url(c, "Other", "http://radio.example/two"); },
+         {"1: Other type 7", "1: Other type 0 id 5 position 0"}},
+        {"start", xmmsc_playback_start, {}},
+        {"previous",
+         [](auto* c) { return xmmsc_playlist_set_next_rel(c, -1); },
+         {"2: Default position 0"}},
+    };
+    for (const Step& step : steps) {
+        Result done = waited(step.call(b));
+        EXPECT_EQ(xmmsc_result_iserror(done.get()), 0)
+            << step.name << ": " << textOf(xmmsc_result_get_error(done.get()));
+        // Once this reply is in, every broadcast sent before it is queued.
+        Result sync = waited(xmmsc_playback_status(a));
+        EXPECT_EQ(takeBroadcasts(a), step.heard) << step.name;
+    }
+    EXPECT_EQ(takeBroadcasts(b), std::vector<std::string>{}) << "b subscribed to nothing";
+}
+
+// One client's own replies, its own broadcasts and those another client causes at the
+// same time all arrive, each in its order.
+TEST_F(TwoClients, RepliesAndBroadcastsInterleaveWithoutLoss) {
+    const int jumps = 300, adds = 100;
+    std::thread other([this] {
+        for (int n = 0; n < adds; ++n)
+            xmmsc_result_unref(xmmsc_playlist_add_url(b, "Other", "http://radio.example/x"));
+        Result last = waited(xmmsc_playback_status(b));
+    });
+    std::vector<xmmsc_result_t*> replies;
+    for (int n = 0; n < jumps; ++n) replies.push_back(xmmsc_playlist_set_next(a, n % 3));
+    for (int n = 0; n < jumps; ++n) {
+        Result r = waited(replies[n]);
+        uint32_t id = 0;
+        ASSERT_EQ(xmmsc_result_get_uint(r.get(), &id), 1)
+            << n << ": " << textOf(xmmsc_result_get_error(r.get()));
+        EXPECT_EQ(id, static_cast<uint32_t>(n % 3 + 1)) << n;
+    }
+    other.join();
+    Result sync = waited(xmmsc_playback_status(a));
+
+    std::vector<std::string> positions, added;
+    for (const std::string& line : takeBroadcasts(a)) {
+        if (line.rfind("2:", 0) == 0)
+            positions.push_back(line);
+        else if (line.find("type 0") != std::string::npos)
+            added.push_back(line);
+    }
+    ASSERT_EQ(positions.size(), static_cast<size_t>(jumps));
+    for (int n = 0; n < jumps; ++n)
+        EXPECT_EQ(positions[n], "2: Default position " + std::to_string(n % 3)) << n;
+    ASSERT_EQ(added.size(), static_cast<size_t>(adds));
+    for (int n = 0; n < adds; ++n)
+        EXPECT_EQ(added[n], "1: Other type 0 id 4 position " + std::to_string(n)) << n;
+    EXPECT_EQ(xmmsc_broadcast_lost(a), 0);
 }
 
 class WithoutVolume : public WithStandin {

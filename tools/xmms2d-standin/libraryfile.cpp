@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "player/xmmsclient/ipc_url.h"
 #include "tools/xmms2d-standin/options.h"
 
 namespace {
@@ -140,4 +141,28 @@ bool loadLibrary(const std::string& path, DaemonState& state, std::string& error
         return false;
     }
     return true;
+}
+
+void generateLibrary(DaemonState& state, int64_t count) {
+    std::vector<int32_t> ids;
+    for (int64_t n = 0; n < count; ++n) {
+        const std::string artist = "Artist " + std::to_string(n / 100 + 1);
+        const std::string album = "Album " + std::to_string(n / 10 % 10 + 1);
+        const int64_t track = n % 10 + 1;
+        const std::string title = "Track " + std::to_string(n + 1);
+        const std::string file =
+            "/music/" + artist + "/" + album + "/" + std::to_string(track) + " " + title + ".mp3";
+        ids.push_back(state.addMedia({
+            Property::makeText("url", "server", "file://" + xmmsipc::urlEncode(file)),
+            Property::makeText("artist", "plugin/id3v2", artist),
+            Property::makeText("album", "plugin/id3v2", album),
+            Property::makeText("title", "plugin/id3v2", title),
+            Property::makeNumber("tracknr", "plugin/id3v2", track),
+            // Two to six minutes, spread over the entries.
+            Property::makeNumber("duration", "plugin/mad", 120000 + n * 7919 % 240000),
+            Property::makeNumber("bitrate", "plugin/mad", 192000),
+            Property::makeNumber("samplerate", "plugin/mad", 44100),
+        }));
+    }
+    state.extendPlaylist("_active", ids);
 }

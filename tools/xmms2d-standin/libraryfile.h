@@ -24,6 +24,7 @@
 // in file order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/xmms2d-standin/state.h"
@@ -31,3 +32,8 @@
 // Adds the file's entries and playlists to `state`. On failure `error` names the file,
 // the section and the problem, and `state` may hold part of the file.
 bool loadLibrary(const std::string& path, DaemonState& state, std::string& error);
+
+// Adds `count` invented entries (artist, album, title, track number, duration, bit and
+// sample rate, a file URL: ten tracks an album, ten albums an artist) to the media
+// library and appends them to the active playlist, e.g. for a long playlist to measure.
+void generateLibrary(DaemonState& state, int64_t count);

@@ -1,7 +1,8 @@
 // xmms2d-standin: a stand-in for the XMMS2 daemon for tests and demos where no real
 // daemon is installed. It speaks IPC protocol version 24 on unix and loopback TCP
 // sockets, imitates what a remote control sees of the daemon (playback, playlists,
-// media library, volume), logs every request it receives one line each, and refuses
+// media library, volume, configuration values, broadcasts), logs every request it
+// receives one line each, and refuses
 // loudly what the real daemon would not answer. See options.h for the command line.
 //
 //   xmms2d-standin -i unix:///tmp/sock --library tools/xmms2d-standin/demo-library.ini --log
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xmms2d-standin: %s\n", error.c_str());
         return 1;
     }
+    generateLibrary(state, options.generate);
 
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop = {};

@@ -25,9 +25,10 @@ const char* const kUsage =
     "  -i, --ipc-socket URL       listen on URL (unix:///path or tcp://127.0.0.1:port;\n"
     "                             several separated by ';'); default unix:///tmp/xmms-ipc-<login>\n"
     "      --library FILE         media library and playlists (INI file)\n"
+    "      --generate N           add N invented entries to the active playlist (1 to 1000000)\n"
     "      --volume-channels LIST the output's channels, NAME[=VOLUME],...; default left,right\n"
     "      --no-volume            an output without volume control\n"
-    "      --repeat-all           playlist jumps and track ends wrap around\n"
+    "      --repeat-all           start with playlist.repeat_all at 1: jumps and track ends wrap\n"
     "      --log FILE             log one line per request received\n"
     "      --log-frames           also log every frame received and sent, in hex\n"
     "      --delay REQUEST=MS     answer REQUEST (a log name, e.g. radd) MS milliseconds late\n"
@@ -106,8 +107,9 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
             if (arg == "--log-frames") options.logFrames = true;
             continue;
         }
-        if (arg != "-i" && arg != "--ipc-socket" && arg != "--library" && arg != "--log" &&
-            arg != "--volume-channels" && arg != "--delay" && arg != "--hang-up") {
+        if (arg != "-i" && arg != "--ipc-socket" && arg != "--library" && arg != "--generate" &&
+            arg != "--log" && arg != "--volume-channels" && arg != "--delay" &&
+            arg != "--hang-up") {
             error = "unknown option " + arg;
             return ParseResult::Error;
         }
@@ -118,6 +120,11 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
                 if (!url.empty()) options.ipcUrls.push_back(url);
         } else if (arg == "--library") {
             options.libraryPath = value;
+        } else if (arg == "--generate") {
+            if (!parseInteger(value, 1, 1000000, options.generate)) {
+                error = "--generate: expected a count from 1 to 1000000, got \"" + value + "\"";
+                return ParseResult::Error;
+            }
         } else if (arg == "--log") {
             options.logPath = value;
         } else if (arg == "--volume-channels") {

@@ -1,8 +1,8 @@
 // Command line of xmms2d-standin.
 //
-//   xmms2d-standin [-i URL | --ipc-socket URL]... [--library FILE] [--log FILE]
-//                  [--volume-channels NAME[=VOLUME],...] [--no-volume] [--repeat-all]
-//                  [--log-frames] [--delay REQUEST=MS]... [--hang-up REQUEST]...
+//   xmms2d-standin [-i URL | --ipc-socket URL]... [--library FILE] [--generate N]
+//                  [--log FILE] [--volume-channels NAME[=VOLUME],...] [--no-volume]
+//                  [--repeat-all] [--log-frames] [--delay REQUEST=MS]... [--hang-up REQUEST]...
 //
 // -i / --ipc-socket take the daemon's IPC URLs (unix:///path, tcp://127.0.0.1:9667;
 // several separated by ";"); the default is unix:///tmp/xmms-ipc-<login>. Long options
@@ -20,9 +20,10 @@
 struct Options {
     std::vector<std::string> ipcUrls;
     std::string libraryPath;                // empty: an empty media library and playlist "Default"
+    int64_t generate = 0;                   // invented entries appended to the active playlist
     std::string logPath;                    // empty: no request log
     bool logFrames = false;                 // also log every frame in hex
-    Settings settings;                      // volume channels, repeat-all
+    Settings settings;                      // volume channels, repeat-all at the start
     std::map<std::string, int64_t> delays;  // request name -> milliseconds before its reply
     std::set<std::string> hangUps;          // request names answered by closing the connection
 };

@@ -106,7 +106,22 @@ Outcome setNextRel(DaemonState& s, const Args& a) {
     return valueOrError(error, Value::int64(id));
 }
 
+// The daemon takes a negative position and misapplies it without a word; no correct
+// client sends one.
+bool negativePosition(const char* request, const Args& a, size_t first, Outcome& refused) {
+    for (size_t i = first; i < a.size(); ++i) {
+        if (a[i].integer < 0) {
+            refused = fault(std::string(request) + " with the negative position " +
+                            std::to_string(a[i].integer));
+            return true;
+        }
+    }
+    return false;
+}
+
 Outcome setNext(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (negativePosition("set_next", a, 0, refused)) return refused;
     int32_t id = 0;
     std::string error = s.setNext(a[0].integer, id);
     return valueOrError(error, Value::int64(id));
@@ -122,6 +137,7 @@ Outcome listEntries(DaemonState& s, const Args& a) {
     std::vector<int32_t> ids;
     std::string error = s.listEntries(a[0].text, ids);
     std::vector<Value> items;
+    items.reserve(ids.size());  // long generated playlists
     for (int32_t id : ids) items.push_back(Value::int64(id));
     return valueOrError(error, Value::list(std::move(items)));
 }
@@ -146,12 +162,60 @@ Outcome radd(DaemonState& s, const Args& a) {
     return noneOrError(s.radd(a[0].text, a[1].text));
 }
 
-Outcome clear(DaemonState& s, const Args& a) {
-    // Our client only ever clears; any other replacement is not imitated here.
-    if (a[1] != Value::emptyIdList() || a[2].integer != xmmsipc::kReplaceForgetPosition)
-        return fault("replace is handled only as a clear: an empty id list and action 0, got " +
-                     xmmsipc::describe(a[1]) + " and " + std::to_string(a[2].integer));
-    return noneOrError(s.clear(a[0].text));
+Outcome removeEntry(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (negativePosition("remove_entry", a, 1, refused)) return refused;
+    return noneOrError(s.removeEntry(a[0].text, a[1].integer));
+}
+
+Outcome moveEntry(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (negativePosition("move_entry", a, 1, refused)) return refused;
+    return noneOrError(s.moveEntry(a[0].text, a[1].integer, a[2].integer));
+}
+
+// The playlist a random order refers to; null for any other collection.
+const std::string* shuffledPlaylist(const Value& coll) {
+    if (coll.collType != xmmsipc::kCollOrder || coll.items.size() != 2 ||
+        coll.items[1].items.size() != 1)
+        return nullptr;
+    for (const xmmsipc::DictEntry& e : coll.items[1].items[0].entries)
+        if (e.key == "reference" && e.value.is(Type::String)) return &e.value.text;
+    return nullptr;
+}
+
+// Our client replaces a playlist's contents only to clear it (an empty id list, action 0)
+// or to shuffle it (a random order over a reference to the same playlist); anything else
+// is not imitated here.
+Outcome replace(DaemonState& s, const Args& a) {
+    const std::string& name = a[0].text;
+    const int64_t action = a[2].integer;
+    if (a[1] == Value::emptyIdList() && action == xmmsipc::kReplaceForgetPosition)
+        return noneOrError(s.clear(name));
+    const std::string* shuffled = shuffledPlaylist(a[1]);
+    if (!shuffled || a[1] != Value::randomOrderOf(*shuffled) || action < 0 ||
+        action > xmmsipc::kReplaceCurrentToFront)
+        return fault(
+            "replace is handled only as a clear (an empty id list, action 0) or a shuffle (a "
+            "random order over a playlist reference, action 0 to 2), got " +
+            xmmsipc::describe(a[1]) + " and " + std::to_string(action));
+    if (!s.hasPlaylist(name)) return noneOrError("no such playlist!");
+    if (!s.hasPlaylist(*shuffled))
+        return noneOrError("Invalid collection: REFERENCE refers to inexistent collection.");
+    if (!s.samePlaylist(name, *shuffled))
+        return fault("replace of playlist " + name + " by a shuffle of " + *shuffled +
+                     " is not imitated");
+    return noneOrError(s.shuffle(name, action));
+}
+
+Outcome getValue(DaemonState& s, const Args& a) {
+    std::string value;
+    std::string error = s.configValue(a[0].text, value);
+    return valueOrError(error, Value::string(value));
+}
+
+Outcome setValue(DaemonState& s, const Args& a) {
+    return noneOrError(s.setConfigValue(a[0].text, a[1].text));
 }
 
 Outcome getInfo(DaemonState& s, const Args& a) {
@@ -201,16 +265,32 @@ const Session::Command kCommands[] = {
     {obj::kPlayback, cmd::kPlaybackCurrentId, "playback_current_id", "", currentId},
     {obj::kPlayback, cmd::kPlaybackVolumeSet, "volume_set", "si", volumeSet},
     {obj::kPlayback, cmd::kPlaybackVolumeGet, "volume_get", "", volumeGet},
-    {obj::kPlaylist, cmd::kPlaylistReplace, "playlist_clear", "sci", clear},
+    {obj::kSignal, cmd::kBroadcast, "broadcast", "i", nullptr},  // handled by the session itself
+    {obj::kPlaylist, cmd::kPlaylistReplace, "playlist_clear", "sci", replace},
     {obj::kPlaylist, cmd::kPlaylistSetNext, "set_next", "i", setNext},
     {obj::kPlaylist, cmd::kPlaylistSetNextRel, "set_next_rel", "i", setNextRel},
     {obj::kPlaylist, cmd::kPlaylistAddUrl, "add_url", "ss", addUrl},
+    {obj::kPlaylist, cmd::kPlaylistRemoveEntry, "remove_entry", "si", removeEntry},
+    {obj::kPlaylist, cmd::kPlaylistMoveEntry, "move_entry", "sii", moveEntry},
     {obj::kPlaylist, cmd::kPlaylistListEntries, "list_entries", "s", listEntries},
     {obj::kPlaylist, cmd::kPlaylistCurrentPos, "current_pos", "s", currentPos},
     {obj::kPlaylist, cmd::kPlaylistCurrentActive, "current_active", "", currentActive},
     {obj::kPlaylist, cmd::kPlaylistRadd, "radd", "ss", radd},
+    {obj::kConfig, cmd::kConfigGetValue, "get_value", "s", getValue},
+    {obj::kConfig, cmd::kConfigSetValue, "set_value", "ss", setValue},
     {obj::kMedialib, cmd::kMedialibGetInfo, "get_info", "i", getInfo},
 };
+
+// A replace that shuffles is logged under a name of its own.
+const char kShuffleLogName[] = "playlist_shuffle";
+
+// The broadcasts the stand-in sends (it loads no playlist, so "loaded" never comes).
+bool sentByStandin(int64_t broadcast) {
+    namespace b = xmmsipc::broadcast;
+    return broadcast == b::kPlaylistChanged || broadcast == b::kPlaylistCurrentPos ||
+           broadcast == b::kPlaylistLoaded || broadcast == b::kConfigValueChanged ||
+           broadcast == b::kMedialibEntryChanged;
+}
 
 const Session::Command* findCommand(uint32_t object, uint32_t command) {
     for (const Session::Command& c : kCommands)
@@ -239,10 +319,17 @@ std::string renderArg(const Value& v) {
 }
 
 std::string logLine(const Session::Command& command, const Args& args) {
-    std::string line = command.logName;
-    // A clear shows only the playlist: the collection and action are checked instead.
-    size_t shown = command.run == clear ? std::min<size_t>(args.size(), 1) : args.size();
-    for (size_t i = 0; i < shown; ++i) line += " " + renderArg(args[i]);
+    if (command.run != replace) {
+        std::string line = command.logName;
+        for (const Value& arg : args) line += " " + renderArg(arg);
+        return line;
+    }
+    // A clear shows only the playlist, a shuffle the playlist and the action: the
+    // collection is checked instead.
+    const bool shuffle = args.size() == 3 && args[1].is(Type::Coll) && shuffledPlaylist(args[1]);
+    std::string line = shuffle ? kShuffleLogName : command.logName;
+    if (!args.empty()) line += " " + renderArg(args[0]);
+    if (shuffle) line += " " + renderArg(args[2]);
     return line;
 }
 
@@ -260,7 +347,41 @@ bool validClientName(const std::string& name) {
 bool isRequestName(const std::string& name) {
     for (const Session::Command& c : kCommands)
         if (name == c.logName) return true;
-    return false;
+    return name == kShuffleLogName;
+}
+
+uint32_t broadcastOf(const Change& change, Value& value) {
+    namespace b = xmmsipc::broadcast;
+    switch (change.kind) {
+        case Change::PlaylistChanged: {
+            // The keys in the order a real daemon sent them.
+            std::vector<xmmsipc::DictEntry> keys = {{"name", Value::string(change.name)}};
+            if (change.id) keys.push_back({"id", Value::int64(*change.id)});
+            if (change.position) keys.push_back({"position", Value::int64(*change.position)});
+            if (change.newPosition)
+                keys.push_back({"newposition", Value::int64(*change.newPosition)});
+            keys.push_back({"type", Value::int64(change.type)});
+            value = Value::dict(std::move(keys));
+            return b::kPlaylistChanged;
+        }
+        case Change::CurrentPosition:
+            value = Value::dict({{"name", Value::string(change.name)},
+                                 {"position", Value::int64(change.position.value_or(-1))}});
+            return b::kPlaylistCurrentPos;
+        case Change::ConfigValue:
+            value = Value::dict({{change.name, Value::string(change.value)}});
+            return b::kConfigValueChanged;
+        case Change::MediaChanged:
+            value = Value::int64(change.id.value_or(0));
+            return b::kMedialibEntryChanged;
+    }
+    return b::kQuit;  // not reached: every kind is handled above
+}
+
+std::optional<uint32_t> Session::subscription(uint32_t broadcast) const {
+    auto found = subscriptions_.find(broadcast);
+    if (found == subscriptions_.end()) return std::nullopt;
+    return found->second;
 }
 
 Outcome Session::handle(const xmmsipc::Frame& frame) {
@@ -284,8 +405,33 @@ Outcome Session::handle(const xmmsipc::Frame& frame) {
         return fault(std::string(command->logName) +
                      ": the arguments are not a mixed list: " + xmmsipc::describe(payload));
 
-    Outcome outcome = run(*command, payload.items);
+    Outcome outcome = command->object == xmmsipc::obj::kSignal
+                          ? subscribe(header.cookie, payload.items)
+                          : run(*command, payload.items);
     outcome.logLine = logLine(*command, payload.items);
+    return outcome;
+}
+
+// The daemon answers no subscription, not even a wrong one (it only logs why it drops
+// it): whatever our client could get wrong here is a fault.
+Outcome Session::subscribe(uint32_t cookie, const Args& args) {
+    if (!greeted_) return fault("broadcast subscription before hello");
+    if (args.size() != 1 || !args[0].is(Type::Int64))
+        return fault("broadcast subscription with arguments other than one integer: " +
+                     xmmsipc::describe(Value::list(args)));
+    const int64_t broadcast = args[0].integer;
+    if (broadcast < 0 || broadcast > UINT32_MAX ||
+        !xmmsipc::isBroadcast(static_cast<uint32_t>(broadcast)))
+        return fault("broadcast subscription to " + std::to_string(broadcast) +
+                     ", which is no broadcast (the daemon would never send anything)");
+    if (!sentByStandin(broadcast))
+        return fault("broadcast subscription to " + std::to_string(broadcast) +
+                     ", which the stand-in does not send");
+    if (!subscriptions_.emplace(static_cast<uint32_t>(broadcast), cookie).second)
+        return fault("a second subscription to broadcast " + std::to_string(broadcast) +
+                     " (the daemon would send every message twice)");
+    Outcome outcome;
+    outcome.kind = Outcome::Silent;
     return outcome;
 }
 

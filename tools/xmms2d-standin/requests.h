@@ -6,15 +6,18 @@
 //   Outcome outcome = session.handle(frame);   // a whole frame from the socket
 //   log(outcome.logLine); if (outcome.kind == Outcome::Fault) { log + close } else reply
 //
-// Three kinds of outcome:
+// Four kinds of outcome:
 // - Reply and Error: what the real daemon answers, including its error texts for a wrong
 //   argument count or type ("Wrong number of arguments to seek_ms", "Error parsing arg 0
-//   in volume_set") and for bad ids, positions and names.
+//   in volume_set") and for bad ids, positions, names and config keys.
+// - Silent: a broadcast subscription, which the daemon does not answer; the session
+//   keeps its cookie (subscription()) for the messages the server sends.
 // - Fault: the client did something the real daemon would not answer at all (undecodable
 //   payload, unknown command) or would silently misread (a string without its
-//   terminating zero, an integer beyond 32 bits, an unencoded URL, a cookie out of
-//   sequence, a request before hello). The connection is to be closed without a reply,
-//   so the client's test fails at once instead of hanging or passing by luck.
+//   terminating zero, an integer beyond 32 bits, a negative position, an unencoded URL,
+//   a cookie out of sequence, a request before hello, a second subscription to one
+//   broadcast, or one the stand-in never sends). The connection is to be closed without a
+//   reply, so the client's test fails at once instead of hanging or passing by luck.
 //
 // Log lines name the request and its arguments, strings bare and integers in decimal:
 //   hello 24 xmms2-cli          playback_start        playback_stop       playback_pause
@@ -22,17 +25,21 @@
 //   playback_current_id         volume_set left 85    volume_get          set_next_rel -1
 //   set_next 0                  current_active        list_entries _active
 //   current_pos _active         radd _active file:///music    add_url _active file:///a.mp3
-//   playlist_clear _active      get_info 42
+//   playlist_clear _active      playlist_shuffle _active 2    remove_entry _active 0
+//   move_entry _active 0 2      get_value playlist.repeat_all set_value playlist.repeat_all 1
+//   broadcast 1                 get_info 42
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "player/xmmsclient/ipc_message.h"
 #include "tools/xmms2d-standin/state.h"
 
 struct Outcome {
-    enum Kind { Reply, Error, Fault };
+    enum Kind { Reply, Error, Fault, Silent };
     Kind kind = Reply;
     xmmsipc::Value value;  // Reply: the result; Error: the error value
     std::string fault;     // Fault: what the client did wrong
@@ -42,12 +49,17 @@ struct Outcome {
 // True for a request name as it appears in the log ("seek_ms", "radd", ...).
 bool isRequestName(const std::string& name);
 
+// The broadcast (xmmsipc::broadcast id) a change is sent as, and its value.
+uint32_t broadcastOf(const Change& change, xmmsipc::Value& value);
+
 class Session {
 public:
     Session(DaemonState& state, int64_t connectionId)
         : state_(state), connectionId_(connectionId) {}
 
     Outcome handle(const xmmsipc::Frame& frame);
+    // The cookie this client subscribed to a broadcast with, if it did.
+    std::optional<uint32_t> subscription(uint32_t broadcast) const;
 
     struct Command;  // one row of the command table (requests.cpp)
 
@@ -55,9 +67,11 @@ private:
     using Args = std::vector<xmmsipc::Value>;
 
     Outcome run(const Command& command, const Args& args);
+    Outcome subscribe(uint32_t cookie, const Args& args);
 
     DaemonState& state_;
     int64_t connectionId_;
     uint32_t nextCookie_ = 0;
     bool greeted_ = false;
+    std::map<uint32_t, uint32_t> subscriptions_;  // broadcast id -> cookie
 };

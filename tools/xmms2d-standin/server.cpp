@@ -15,9 +15,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "player/xmmsclient/ipc_message.h"
-#include "player/xmmsclient/transport.h"
+#include "player/xmmsclient/ipc_path.h"
 #include "tools/xmms2d-standin/requests.h"
 
 namespace {
@@ -30,6 +31,12 @@ const size_t kMaxPendingOutput = 8u << 20;
 
 // Written to by signal handlers, watched by the event loop.
 int stopPipe[2] = {-1, -1};
+
+// Milliseconds from `now` until `at`, rounded up and never negative, for poll().
+int millisecondsUntil(Clock::time_point at, Clock::time_point now) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1;
+    return static_cast<int>(std::max<int64_t>(left, 0));
+}
 
 bool setNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);
@@ -110,11 +117,11 @@ bool Server::openLog(std::string& error) {
 
 bool Server::listen(const std::string& url, std::string& error) {
     // Read by the client library's rules, so that a URL leads both to the same socket.
-    const xmmsclient::IpcAddress address = xmmsclient::parseIpcPath(url);
+    const xmmsipc::IpcAddress address = xmmsipc::parseIpcPath(url);
     std::string announced;
     int fd = -1;
 
-    if (address.kind == xmmsclient::IpcAddress::Kind::Unix) {
+    if (address.kind == xmmsipc::IpcAddress::Kind::Unix) {
         sockaddr_un local = {};
         local.sun_family = AF_UNIX;
         if (address.socketFile.size() >= sizeof local.sun_path) {
@@ -146,7 +153,7 @@ bool Server::listen(const std::string& url, std::string& error) {
         if (::listen(fd, 16) != 0) return fail(std::strerror(errno));
         listeners_.push_back({fd, address.socketFile});
         announced = "unix://" + address.socketFile;
-    } else if (address.kind == xmmsclient::IpcAddress::Kind::Tcp) {
+    } else if (address.kind == xmmsipc::IpcAddress::Kind::Tcp) {
         // Looked up as the client looks it up: IPv6 only in brackets, the loopback
         // address for an empty host.
         addrinfo hints = {};
@@ -207,15 +214,16 @@ void Server::run() {
         for (const Listener& listener : listeners_) watched.push_back({listener.fd, POLLIN, 0});
         int timeout = -1;
         Clock::time_point now = Clock::now();
+        // Woken when the playing track ends, so that subscribers hear of the next one then.
+        if (std::optional<Clock::time_point> end = state_.trackEnd())
+            timeout = millisecondsUntil(*end, now);
         for (const auto& c : connections_) {
             short events = 0;
             if (!c->waiting() && c->out.size() < kMaxPendingOutput) events |= POLLIN;
             if (!c->out.empty()) events |= POLLOUT;
             watched.push_back({c->fd, events, 0});
             if (c->waiting()) {
-                auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(c->due - now).count() + 1;
-                int wait = static_cast<int>(std::max<int64_t>(left, 0));
+                int wait = millisecondsUntil(c->due, now);
                 timeout = timeout < 0 ? wait : std::min(timeout, wait);
             }
         }
@@ -225,6 +233,8 @@ void Server::run() {
             return;
         }
         if (watched[0].revents) return;
+        state_.catchUp();
+        announce();
 
         // Handle the connections polled above before accepting new ones (their pollfds follow).
         size_t first = 1 + listeners_.size();
@@ -243,9 +253,12 @@ void Server::run() {
                 c.delayed.clear();
             }
             if (keep[i]) keep[i] = process(c);
-            // Replies already due go out even when the connection is about to be closed.
-            if (!c.out.empty() && !flush(c)) keep[i] = false;
         }
+        // After every request was handled, so that the broadcasts one client's request
+        // caused for the others go out in the same round. Replies already due go out even
+        // when the connection is about to be closed.
+        for (size_t i = 0; i < connections_.size(); ++i)
+            if (!connections_[i]->out.empty() && !flush(*connections_[i])) keep[i] = false;
         for (size_t i = connections_.size(); i-- > 0;)
             if (!keep[i]) connections_.erase(connections_.begin() + i);
         for (size_t i = 0; i < listeners_.size(); ++i)
@@ -297,22 +310,53 @@ bool Server::process(Connection& c) {
             return false;
         }
         std::string request = outcome.logLine.substr(0, outcome.logLine.find(' '));
-        if (options_.hangUps.count(request)) return false;
-
-        uint32_t command =
-            outcome.kind == Outcome::Error ? xmmsipc::cmd::kError : xmmsipc::cmd::kReply;
-        std::string message = xmmsipc::encodeMessage(frame.header.object, command,
-                                                     frame.header.cookie, outcome.value);
-        auto delay = options_.delays.find(request);
-        if (delay != options_.delays.end()) {
-            c.due = Clock::now() + std::chrono::milliseconds(delay->second);
-            c.delayed = std::move(message);
-        } else {
-            c.out += message;
-            logFrame(">", c, message);
+        // What the request caused goes out before its reply (to every subscriber), except
+        // what the daemon would only do afterwards.
+        std::vector<Change> later;
+        announce(&later);
+        if (options_.hangUps.count(request)) {
+            broadcast(later);
+            return false;
         }
+        if (outcome.kind != Outcome::Silent) {
+            uint32_t command =
+                outcome.kind == Outcome::Error ? xmmsipc::cmd::kError : xmmsipc::cmd::kReply;
+            std::string message = xmmsipc::encodeMessage(frame.header.object, command,
+                                                         frame.header.cookie, outcome.value);
+            auto delay = options_.delays.find(request);
+            if (delay != options_.delays.end()) {
+                c.due = Clock::now() + std::chrono::milliseconds(delay->second);
+                c.delayed = std::move(message);
+            } else {
+                c.out += message;
+                logFrame(">", c, message);
+            }
+        }
+        broadcast(later);
     }
     return true;
+}
+
+void Server::announce(std::vector<Change>* later) {
+    std::vector<Change> changes = state_.takeChanges();
+    std::vector<Change> now;
+    for (Change& change : changes) (later && change.afterReply ? *later : now).push_back(change);
+    broadcast(now);
+}
+
+void Server::broadcast(const std::vector<Change>& changes) {
+    for (const Change& change : changes) {
+        xmmsipc::Value value;
+        const uint32_t broadcast = broadcastOf(change, value);
+        for (const auto& c : connections_) {
+            const std::optional<uint32_t> cookie = c->session.subscription(broadcast);
+            if (!cookie) continue;
+            std::string message = xmmsipc::encodeMessage(xmmsipc::obj::kSignal,
+                                                         xmmsipc::cmd::kBroadcast, *cookie, value);
+            logFrame(">", *c, message);
+            c->out += message;
+        }
+    }
 }
 
 bool Server::flush(Connection& c) {

@@ -1,7 +1,8 @@
 // Sockets and the event loop of the stand-in daemon: listens on unix and loopback TCP
 // addresses, serves any number of clients from one thread with poll(), cuts their byte
 // streams into frames, hands each frame to the connection's Session and writes the
-// reply, and keeps the request log.
+// reply, sends the broadcasts the state records to the clients subscribed to them, and
+// keeps the request log.
 //
 //   Server server(state, options);
 //   if (!server.listen("unix:///tmp/sock", error)) { ... }   // announces "listening on ..."
@@ -54,6 +55,10 @@ private:
     // the connection is to be closed once the replies already due have been sent.
     bool process(Connection& c);
     bool flush(Connection& c);
+    // Sends the changes the state recorded to their subscribers; with `later`, those to
+    // come after the current reply are put there instead.
+    void announce(std::vector<Change>* later = nullptr);
+    void broadcast(const std::vector<Change>& changes);
     void logLine(const std::string& line);
     void logFault(const Connection& c, const std::string& why);
     void logFrame(const char* direction, const Connection& c, const std::string& bytes);

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <utility>
 
+#include "player/xmmsclient/ipc_message.h"
 #include "player/xmmsclient/ipc_url.h"
 
 namespace {
@@ -17,6 +20,10 @@ namespace {
 const char* const kActiveAlias = "_active";
 const char* const kBadPosition = "Can't set pos outside the current playlist!";
 const char* const kBadPlaylist = "invalid playlist name";
+const char* const kRepeatAll = "playlist.repeat_all";
+const char* const kRepeatOne = "playlist.repeat_one";
+
+namespace change = xmmsipc::playlistChange;
 
 // Natural order of file names: runs of digits compare by their number, so
 // "track2" comes before "track10".
@@ -111,7 +118,9 @@ const Property* MediaEntry::findText(const std::string& key) const {
 }
 
 DaemonState::DaemonState(Settings settings)
-    : settings_(std::move(settings)), anchor_(Clock::now()) {}
+    : settings_(std::move(settings)),
+      anchor_(Clock::now()),
+      config_{{kRepeatAll, settings_.repeatAll ? "1" : "0"}, {kRepeatOne, "0"}} {}
 
 int32_t DaemonState::addMedia(std::vector<Property> properties, int32_t id) {
     if (id == 0) id = media_.empty() ? 1 : media_.back().id + 1;
@@ -135,6 +144,13 @@ bool DaemonState::addPlaylist(const std::string& name, std::vector<int32_t> ids)
     return true;
 }
 
+bool DaemonState::extendPlaylist(const std::string& name, const std::vector<int32_t>& ids) {
+    Playlist* playlist = findPlaylist(name);
+    if (!playlist) return false;
+    playlist->ids.insert(playlist->ids.end(), ids.begin(), ids.end());
+    return true;
+}
+
 const MediaEntry* DaemonState::media(int64_t id) const {
     auto place =
         std::lower_bound(media_.begin(), media_.end(), id,
@@ -147,10 +163,41 @@ int32_t DaemonState::mediaForUrl(const std::string& url) {
         const Property* known = entry.findText("url");
         if (known && known->text == url) return entry.id;
     }
-    // Nothing examines the new file, so it carries only what the daemon itself knows.
-    return addMedia(
+    // Nothing examines the new file, so it carries only what the daemon itself knows; the
+    // daemon's examination ends in an entry-changed broadcast all the same.
+    int32_t id = addMedia(
         {Property::makeText("url", "server", url), Property::makeNumber("status", "server", 1)});
+    Change examined;
+    examined.kind = Change::MediaChanged;
+    examined.id = id;
+    examined.afterReply = true;
+    changes_.push_back(std::move(examined));
+    return id;
 }
+
+void DaemonState::reportChange(const Playlist& playlist, int64_t type, std::optional<int64_t> id,
+                               std::optional<int64_t> position,
+                               std::optional<int64_t> newPosition) {
+    Change update;
+    update.name = playlist.name;
+    update.type = change::kUpdate;
+    changes_.push_back(update);
+    update.type = type;
+    update.id = id;
+    update.position = position;
+    update.newPosition = newPosition;
+    changes_.push_back(std::move(update));
+}
+
+void DaemonState::reportPosition(const Playlist& playlist) {
+    Change moved;
+    moved.kind = Change::CurrentPosition;
+    moved.name = playlist.name;
+    moved.position = playlist.position;
+    changes_.push_back(std::move(moved));
+}
+
+std::vector<Change> DaemonState::takeChanges() { return std::exchange(changes_, {}); }
 
 const Playlist* DaemonState::findPlaylist(const std::string& name) const {
     if (name == kActiveAlias) return playlists_.empty() ? nullptr : &playlists_[activeIndex_];
@@ -185,9 +232,11 @@ bool DaemonState::nextEntry(int32_t& id) {
     if (!playlist || playlist->ids.empty()) return false;
     int64_t size = static_cast<int64_t>(playlist->ids.size());
     int64_t position = jumped_ ? playlist->position : playlist->position + 1;
-    if (settings_.repeatAll) position = ((position % size) + size) % size;
+    if (configOn(kRepeatAll)) position = ((position % size) + size) % size;
     if (position < 0 || position >= size) return false;
+    const bool moved = position != playlist->position;
     playlist->position = position;
+    if (moved) reportPosition(*playlist);
     id = playlist->ids[position];
     return true;
 }
@@ -201,14 +250,30 @@ void DaemonState::advance() {
         // the next one starts from there.
         Clock::time_point ended =
             anchor_ + std::chrono::milliseconds(std::max<int64_t>(duration->number - anchorMs_, 0));
-        int32_t id = 0;
-        if (!nextEntry(id)) {
+        int32_t id = currentId_;
+        // Repeat-one replays the track, unless a jump chose what comes next.
+        if ((jumped_ || !configOn(kRepeatOne)) && !nextEntry(id)) {
             status_ = Stopped;
             anchorMs_ = duration->number;
+            // Past the last entry the position goes back to the first, for the next start.
+            Playlist* playlist = active();
+            if (playlist && !playlist->ids.empty()) {
+                playlist->position = 0;
+                reportPosition(*playlist);
+            }
             return;
         }
         startTrack(id, ended);
     }
+}
+
+void DaemonState::catchUp() { advance(); }
+
+std::optional<std::chrono::steady_clock::time_point> DaemonState::trackEnd() const {
+    const MediaEntry* entry = status_ == Playing ? media(currentId_) : nullptr;
+    const Property* duration = entry ? entry->findNumber("duration") : nullptr;
+    if (!duration || duration->number <= 0) return std::nullopt;
+    return anchor_ + std::chrono::milliseconds(duration->number - anchorMs_);
 }
 
 DaemonState::Status DaemonState::status() {
@@ -232,8 +297,11 @@ void DaemonState::start() {
         status_ = Stopped;
         return;
     }
-    if (playlist->position < 0 || playlist->position >= static_cast<int64_t>(playlist->ids.size()))
+    if (playlist->position < 0 ||
+        playlist->position >= static_cast<int64_t>(playlist->ids.size())) {
         playlist->position = 0;
+        reportPosition(*playlist);
+    }
     startTrack(playlist->ids[playlist->position], Clock::now());
 }
 
@@ -311,19 +379,22 @@ std::string DaemonState::getVolume(std::vector<VolumeChannel>& out) const {
 std::string DaemonState::moveTo(int64_t position, int32_t& id) {
     Playlist* playlist = active();
     if (!playlist) return kBadPlaylist;
-    int64_t size = static_cast<int64_t>(playlist->ids.size());
-    if (settings_.repeatAll && size > 0) position = ((position % size) + size) % size;
-    if (position < 0 || position >= size) return kBadPosition;
+    if (position < 0 || position >= static_cast<int64_t>(playlist->ids.size())) return kBadPosition;
     playlist->position = position;
     jumped_ = true;
     id = playlist->ids[position];
+    reportPosition(*playlist);  // even when it stays where it was
     return "";
 }
 
 std::string DaemonState::setNextRel(int64_t offset, int32_t& id) {
     advance();  // counts from the entry a track end has moved on to
     const Playlist* playlist = active();
-    return moveTo((playlist ? playlist->position : -1) + offset, id);
+    int64_t position = (playlist ? playlist->position : -1) + offset;
+    // Only relative jumps wrap around with repeat-all, absolute ones do not.
+    const int64_t size = playlist ? static_cast<int64_t>(playlist->ids.size()) : 0;
+    if (configOn(kRepeatAll) && size > 0) position = ((position % size) + size) % size;
+    return moveTo(position, id);
 }
 
 std::string DaemonState::setNext(int64_t position, int32_t& id) {
@@ -363,6 +434,8 @@ std::string DaemonState::clear(const std::string& name) {
     playlist->ids.clear();
     playlist->position = -1;
     if (playlist == active()) jumped_ = false;
+    reportChange(*playlist, change::kReplace);
+    reportPosition(*playlist);
     return "";
 }
 
@@ -370,8 +443,13 @@ std::string DaemonState::addUrl(const std::string& name, const std::string& url)
     int32_t id = mediaForUrl(url);
     Playlist* playlist = findPlaylist(name);
     if (!playlist) return kBadPlaylist;
-    playlist->ids.push_back(id);
+    appendEntry(*playlist, id);
     return "";
+}
+
+void DaemonState::appendEntry(Playlist& playlist, int32_t id) {
+    playlist.ids.push_back(id);
+    reportChange(playlist, change::kAdd, id, static_cast<int64_t>(playlist.ids.size()) - 1);
 }
 
 std::string DaemonState::radd(const std::string& name, const std::string& url) {
@@ -397,6 +475,112 @@ std::string DaemonState::radd(const std::string& name, const std::string& url) {
     // The files are in the media library now, whatever the playlist name says.
     Playlist* playlist = findPlaylist(name);
     if (!playlist) return kBadPlaylist;
-    playlist->ids.insert(playlist->ids.end(), ids.begin(), ids.end());
+    for (int32_t id : ids) appendEntry(*playlist, id);  // one message each, as the daemon does
     return error;
+}
+
+std::string DaemonState::removeEntry(const std::string& name, int64_t position) {
+    advance();
+    Playlist* playlist = findPlaylist(name);
+    if (!playlist) return kBadPlaylist;
+    if (position >= static_cast<int64_t>(playlist->ids.size())) return "Entry was not in list!";
+    playlist->ids.erase(playlist->ids.begin() + position);
+    reportChange(*playlist, change::kRemove, std::nullopt, position);
+    int64_t& current = playlist->position;
+    if (current >= 0 && position <= current) {
+        // Removing the entry a jump chose leaves the one that followed it to come next.
+        if (position == current && playlist == active()) jumped_ = false;
+        current = std::max<int64_t>(current - 1, 0);
+        reportPosition(*playlist);
+    }
+    return "";
+}
+
+std::string DaemonState::moveEntry(const std::string& name, int64_t from, int64_t to) {
+    advance();
+    Playlist* playlist = findPlaylist(name);
+    if (!playlist) return kBadPlaylist;
+    const int64_t size = static_cast<int64_t>(playlist->ids.size());
+    if (to >= size) return "Cannot move entry outside playlist";
+    if (from >= size) return "Entry was not in list!";
+    const int32_t id = playlist->ids[from];
+    playlist->ids.erase(playlist->ids.begin() + from);
+    playlist->ids.insert(playlist->ids.begin() + to, id);
+    // The position follows the entry it pointed at.
+    int64_t& current = playlist->position;
+    if (current == from) {
+        current = to;
+    } else if (current >= 0 && from < current && to >= current) {
+        --current;
+    } else if (current >= 0 && from > current && to <= current) {
+        ++current;
+    }
+    reportChange(*playlist, change::kMove, id, from, to);
+    reportPosition(*playlist);
+    return "";
+}
+
+std::string DaemonState::shuffle(const std::string& name, int64_t action) {
+    advance();
+    Playlist* playlist = findPlaylist(name);
+    if (!playlist) return "no such playlist!";
+    const size_t size = playlist->ids.size();
+    std::vector<size_t> order(size);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random_);
+    // The daemon reads the current entry at the position's index, and index -1 is the
+    // last entry to it: without a position, the last entry counts as the current one.
+    std::optional<size_t> current;
+    if (size > 0 && action != xmmsipc::kReplaceForgetPosition)
+        current = playlist->position >= 0 && playlist->position < static_cast<int64_t>(size)
+                      ? static_cast<size_t>(playlist->position)
+                      : size - 1;
+    if (current && action == xmmsipc::kReplaceCurrentToFront) {
+        auto at = std::find(order.begin(), order.end(), *current);
+        std::rotate(order.begin(), at, at + 1);
+    }
+    std::vector<int32_t> ids;
+    for (size_t from : order) ids.push_back(playlist->ids[from]);
+    playlist->ids = std::move(ids);
+    playlist->position =
+        current ? std::find(order.begin(), order.end(), *current) - order.begin() : -1;
+    if (playlist == active()) jumped_ = false;
+    std::optional<int64_t> currentId;
+    if (current) currentId = playlist->ids[playlist->position];
+    reportChange(*playlist, change::kReplace, currentId);
+    reportPosition(*playlist);
+    return "";
+}
+
+bool DaemonState::samePlaylist(const std::string& a, const std::string& b) const {
+    const Playlist* first = findPlaylist(a);
+    return first && first == findPlaylist(b);
+}
+
+// ---- configuration
+
+bool DaemonState::configOn(const std::string& key) const {
+    // The daemon reads the value as a C integer: leading digits, a word is 0.
+    auto found = config_.find(key);
+    return found != config_.end() && std::atoi(found->second.c_str()) != 0;
+}
+
+std::string DaemonState::configValue(const std::string& key, std::string& value) const {
+    auto found = config_.find(key);
+    if (found == config_.end()) return "Trying to get non-existent property";
+    value = found->second;
+    return "";
+}
+
+std::string DaemonState::setConfigValue(const std::string& key, const std::string& value) {
+    auto found = config_.find(key);
+    if (found == config_.end()) return "Trying to set non-existent config property";
+    if (found->second == value) return "";  // no change, no broadcast
+    found->second = value;
+    Change changed;
+    changed.kind = Change::ConfigValue;
+    changed.name = key;
+    changed.value = value;
+    changes_.push_back(std::move(changed));
+    return "";
 }

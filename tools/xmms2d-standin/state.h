@@ -1,5 +1,6 @@
 // The stand-in daemon's state, as far as a remote control can see it: the media
-// library, the playlists, playback with its clock, and the output's volume channels.
+// library, the playlists, playback with its clock, the output's volume channels and
+// the configuration values.
 //
 // No sockets and no wire values here: the request layer (requests.h) checks a
 // request's arguments, calls one operation below and turns its result into a reply.
@@ -8,15 +9,22 @@
 // play time advances while playing and a track that reaches its end hands over to
 // the next playlist entry, as the real daemon's decoder would.
 //
+// What subscribed clients are to hear of (the daemon's broadcasts) is recorded as
+// Changes, in the daemon's order, until the server takes them:
+//
 //   DaemonState state(settings);
 //   int32_t id = state.addMedia({Property::makeText("title", "plugin/id3v2", "Hey")});
 //   state.addPlaylist("Default", {id});
 //   state.start();
 //   int64_t ms = state.playtime();
+//   for (const Change& change : state.takeChanges()) ...   // the position became 0
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,12 +60,30 @@ struct VolumeChannel {
     int64_t volume = 0;
 };
 
+// One broadcast message, as the state knows it.
+struct Change {
+    enum Kind {
+        PlaylistChanged,  // "type" and "name", and by type "id", "position", "newposition"
+        CurrentPosition,  // "name" and "position"
+        ConfigValue,      // `name` changed to `value`
+        MediaChanged,     // the media library entry `id`
+    };
+    Kind kind = PlaylistChanged;
+    std::string name;  // the playlist's real name, or the config key
+    std::string value;
+    int64_t type = 0;  // PlaylistChanged: the kind of change (xmmsipc::playlistChange)
+    std::optional<int64_t> id, position, newPosition;
+    // Caused by the request, but sent only after its reply (the daemon examining a new
+    // entry in the background); everything else goes before the reply.
+    bool afterReply = false;
+};
+
 struct Settings {
     // The output's volume channels in the order volume_get lists them.
     std::vector<VolumeChannel> channels;
     // False for an output without volume control: both volume requests are refused.
     bool hasVolume = true;
-    // The daemon's repeat-all setting: relative jumps and track ends wrap around.
+    // The starting value of the config key playlist.repeat_all.
     bool repeatAll = false;
 };
 
@@ -72,6 +98,8 @@ public:
     int32_t addMedia(std::vector<Property> properties, int32_t id = 0);
     // The first playlist added becomes the active one. False when the name is taken.
     bool addPlaylist(const std::string& name, std::vector<int32_t> ids);
+    // Appends known ids to a playlist; false for an unknown name. Reports nothing.
+    bool extendPlaylist(const std::string& name, const std::vector<int32_t>& ids);
 
     // Playback.
     Status status();
@@ -82,6 +110,11 @@ public:
     int64_t playtime();
     void seek(int64_t offset, int64_t whence);
     int32_t currentId();
+    // When the current track will end if nothing intervenes; nothing unless playing a
+    // track of known length.
+    std::optional<std::chrono::steady_clock::time_point> trackEnd() const;
+    // Moves on past tracks whose end the clock has passed (queries do it themselves).
+    void catchUp();
     std::string setVolume(const std::string& channel, int64_t volume);
     std::string getVolume(std::vector<VolumeChannel>& out) const;
 
@@ -97,6 +130,22 @@ public:
     std::string addUrl(const std::string& name, const std::string& url);
     // `url` in encoded form; walks a local directory tree (file:// only).
     std::string radd(const std::string& name, const std::string& url);
+    // Positions from 0; the request layer refuses negative ones.
+    std::string removeEntry(const std::string& name, int64_t position);
+    std::string moveEntry(const std::string& name, int64_t from, int64_t to);
+    // Random order; `action` is what becomes of the current position (xmmsipc's
+    // kReplace... values).
+    std::string shuffle(const std::string& name, int64_t action);
+    bool hasPlaylist(const std::string& name) const { return findPlaylist(name) != nullptr; }
+    // True when both names lead to the same playlist.
+    bool samePlaylist(const std::string& a, const std::string& b) const;
+
+    // Configuration values.
+    std::string configValue(const std::string& key, std::string& value) const;
+    std::string setConfigValue(const std::string& key, const std::string& value);
+
+    // Everything recorded since the last call, oldest first.
+    std::vector<Change> takeChanges();
 
     // Media library; null for an unknown id.
     const MediaEntry* media(int64_t id) const;
@@ -110,6 +159,13 @@ private:
     int32_t mediaForUrl(const std::string& url);
     // Sets the active playlist's position (set_next, set_next_rel); callers advance() first.
     std::string moveTo(int64_t position, int32_t& id);
+    bool configOn(const std::string& key) const;
+    void appendEntry(Playlist& playlist, int32_t id);
+    // An UPDATE and then the change itself, as the daemon reports every playlist change.
+    void reportChange(const Playlist& playlist, int64_t type, std::optional<int64_t> id = {},
+                      std::optional<int64_t> position = {},
+                      std::optional<int64_t> newPosition = {});
+    void reportPosition(const Playlist& playlist);
 
     // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
     int64_t elapsedMs() const;
@@ -131,4 +187,8 @@ private:
     bool jumped_ = false;
     // tickle while paused: the track at the current position starts on resume.
     bool tickled_ = false;
+
+    std::map<std::string, std::string> config_;
+    std::mt19937 random_{std::random_device{}()};
+    std::vector<Change> changes_;
 };

@@ -2,8 +2,8 @@
  *
  * Usage:
  *   xmmsc_connection_t *c = xmmsc_init("xmms2-cli");        // null for a bad client name
- *   if (!xmmsc_connect(c, NULL))                             // NULL: $XMMS_PATH or the default
- * socket printf("%s", xmmsc_get_last_error(c));                 // e.g. "xmms2d is not running."
+ *   if (!xmmsc_connect(c, NULL))                             // NULL: $XMMS_PATH or default
+ *       printf("%s", xmmsc_get_last_error(c));               // e.g. "xmms2d is not running."
  *   xmmsc_result_t *r = xmmsc_playback_status(c);            // request sent at once
  *   xmmsc_result_wait(r);                                    // blocks until its reply
  *   uint32_t status;
@@ -27,6 +27,23 @@
  * Threads: a connection may be shared; each call takes the connection's lock, and
  * replies are matched to results by cookie whichever thread reads them. No call
  * raises SIGPIPE, and a closed daemon makes every wait return.
+ *
+ * Broadcasts (daemon events) come on the same connection:
+ *   xmmsc_broadcast_subscribe(c, XMMS_BROADCAST_PLAYLIST_CHANGED);  // once per connection
+ *   xmmsc_broadcast_read(c);                                // what has come, without waiting
+ *   xmmsc_broadcast_t which;
+ *   xmmsc_result_t *b;
+ *   while ((b = xmmsc_broadcast_next(c, &which))) {         // the queued ones
+ *       int32_t type;
+ *       xmmsc_result_get_dict_entry_int(b, "type", &type);
+ *       xmmsc_result_unref(b);
+ *   }
+ * Their messages are queued by whichever thread reads the socket (any wait, any
+ * request, xmmsc_broadcast_read), so none is lost while replies are awaited.
+ * A wait reads up to its reply and no further: when it returns, every message the
+ * daemon sent before that reply is queued and none sent after it. So a state read
+ * afresh (list_entries, current_pos, a config value) is kept up to date by applying
+ * the messages that come after its reply and dropping those queued before it.
  */
 #ifndef XMMSCLIENT_XMMSCLIENT_H
 #define XMMSCLIENT_XMMSCLIENT_H
@@ -46,6 +63,52 @@ typedef enum {
     XMMS_PLAYBACK_STATUS_PLAY = 1,
     XMMS_PLAYBACK_STATUS_PAUSE = 2
 } xmms_playback_status_t;
+
+/* Broadcasts a connection can subscribe to, and the value each message carries:
+ *   QUIT                   the daemon's uptime in seconds, just before it closes
+ *   PLAYLIST_CHANGED       dict: "type" (xmms_playlist_changed_t), "name" (the playlist's
+ *                          real name) and, by type, "id", "position", "newposition"
+ *   PLAYLIST_CURRENT_POS   dict: "name", "position" (-1 when there is none)
+ *   PLAYLIST_LOADED        the name of the playlist that became active
+ *   CONFIG_VALUE_CHANGED   dict of one entry: key -> new value
+ *   PLAYBACK_STATUS        an xmms_playback_status_t
+ *   PLAYBACK_VOLUME_CHANGED dict: channel -> volume
+ *   PLAYBACK_CURRENT_ID, MEDIALIB_ENTRY_ADDED/CHANGED/REMOVED  a media library id
+ * (the others as the daemon sends them). */
+typedef enum {
+    XMMS_BROADCAST_QUIT = 0,
+    XMMS_BROADCAST_PLAYLIST_CHANGED = 1,
+    XMMS_BROADCAST_PLAYLIST_CURRENT_POS = 2,
+    XMMS_BROADCAST_PLAYLIST_LOADED = 3,
+    XMMS_BROADCAST_CONFIG_VALUE_CHANGED = 4,
+    XMMS_BROADCAST_PLAYBACK_STATUS = 5,
+    XMMS_BROADCAST_PLAYBACK_VOLUME_CHANGED = 6,
+    XMMS_BROADCAST_PLAYBACK_CURRENT_ID = 7,
+    XMMS_BROADCAST_MEDIALIB_ENTRY_ADDED = 9,
+    XMMS_BROADCAST_MEDIALIB_ENTRY_CHANGED = 10,
+    XMMS_BROADCAST_MEDIALIB_ENTRY_REMOVED = 11,
+    XMMS_BROADCAST_COLLECTION_CHANGED = 12,
+    XMMS_BROADCAST_MEDIAINFO_READER_STATUS = 13,
+    XMMS_BROADCAST_COURIER_MESSAGE = 15,
+    XMMS_BROADCAST_COURIER_READY = 16,
+    XMMS_BROADCAST_CLIENT_CONNECTED = 17,
+    XMMS_BROADCAST_CLIENT_DISCONNECTED = 18
+} xmmsc_broadcast_t;
+
+/* Kinds of playlist change ("type" of PLAYLIST_CHANGED). Every change comes right
+ * after an UPDATE of the same playlist; SHUFFLE, CLEAR and SORT are never sent (a
+ * shuffle or clear arrives as REPLACE, which says nothing about the new contents). */
+typedef enum {
+    XMMS_PLAYLIST_CHANGED_ADD = 0,    /* "id" appended at "position" */
+    XMMS_PLAYLIST_CHANGED_INSERT = 1, /* "id" inserted at "position" */
+    XMMS_PLAYLIST_CHANGED_SHUFFLE = 2,
+    XMMS_PLAYLIST_CHANGED_REMOVE = 3, /* the entry at "position" removed */
+    XMMS_PLAYLIST_CHANGED_CLEAR = 4,
+    XMMS_PLAYLIST_CHANGED_MOVE = 5, /* "id" moved from "position" to "newposition" */
+    XMMS_PLAYLIST_CHANGED_SORT = 6,
+    XMMS_PLAYLIST_CHANGED_UPDATE = 7,
+    XMMS_PLAYLIST_CHANGED_REPLACE = 8 /* new contents; "id": the current entry, if any */
+} xmms_playlist_changed_t;
 
 /* ---- connection ---- */
 
@@ -145,10 +208,16 @@ xmmsc_result_t *xmmsc_playback_volume_set(xmmsc_connection_t *c, const char *cha
 /* Reply: a dict from channel name to volume 0..100. */
 xmmsc_result_t *xmmsc_playback_volume_get(xmmsc_connection_t *c);
 
-/* ---- playlist (a null playlist name means the active playlist) ---- */
+/* ---- playlist (a null playlist name means the active playlist; positions count from 0) ---- */
 
 /* Moves the active playlist's position by pos; reply: the id found there. */
 xmmsc_result_t *xmmsc_playlist_set_next_rel(xmmsc_connection_t *c, int32_t pos);
+/* Moves the active playlist's position to pos; reply: the id found there. A position
+ * past the end fails ("Can't set pos outside the current playlist!"), and so does a
+ * negative one here, which the daemon would take and misapply. */
+xmmsc_result_t *xmmsc_playlist_set_next(xmmsc_connection_t *c, int32_t pos);
+/* Reply: a dict, "name" (the playlist's real name) and "position" (-1 when none). */
+xmmsc_result_t *xmmsc_playlist_current_pos(xmmsc_connection_t *c, const char *playlist);
 /* Reply: the active playlist's name. */
 xmmsc_result_t *xmmsc_playlist_current_active(xmmsc_connection_t *c);
 /* Reply: a list of media library ids. */
@@ -157,6 +226,49 @@ xmmsc_result_t *xmmsc_playlist_list_entries(xmmsc_connection_t *c, const char *p
  * encoded here before it is sent. */
 xmmsc_result_t *xmmsc_playlist_radd(xmmsc_connection_t *c, const char *playlist, const char *url);
 xmmsc_result_t *xmmsc_playlist_clear(xmmsc_connection_t *c, const char *playlist);
+/* Appends one entry; url is plain, as for radd. */
+xmmsc_result_t *xmmsc_playlist_add_url(xmmsc_connection_t *c, const char *playlist,
+                                       const char *url);
+/* Removes the entry at pos ("Entry was not in list!" past the end, or negative). */
+xmmsc_result_t *xmmsc_playlist_remove_entry(xmmsc_connection_t *c, const char *playlist,
+                                            int32_t pos);
+/* Moves the entry at from so that it ends up at to ("Cannot move entry outside playlist"
+ * for a bad to, "Entry was not in list!" for a bad from, negative ones included). */
+xmmsc_result_t *xmmsc_playlist_move_entry(xmmsc_connection_t *c, const char *playlist, int32_t from,
+                                          int32_t to);
+/* Puts the entries in random order with the current entry first; the position becomes
+ * 0. (Without a current position the daemon takes the last entry for it.) */
+xmmsc_result_t *xmmsc_playlist_shuffle(xmmsc_connection_t *c, const char *playlist);
+
+/* ---- configuration values (strings, e.g. "playlist.repeat_all" is "0" or "1") ---- */
+
+/* Reply: the key's value; an unknown key fails ("Trying to get non-existent property"). */
+xmmsc_result_t *xmmsc_config_get_value(xmmsc_connection_t *c, const char *key);
+/* Changes an existing key ("Trying to set non-existent config property" otherwise). */
+xmmsc_result_t *xmmsc_config_set_value(xmmsc_connection_t *c, const char *key, const char *value);
+
+/* ---- broadcasts ---- */
+
+/* Subscribes the connection to a broadcast, for as long as it lives; its messages
+ * are queued from then on (see the top of this file). The daemon does not reply.
+ * 1 when sent; 0 when not connected, already subscribed to it, or `which` names no
+ * broadcast. */
+int xmmsc_broadcast_subscribe(xmmsc_connection_t *c, xmmsc_broadcast_t which);
+
+/* Reads what the socket holds, without waiting and without sending anything: broadcast
+ * messages are queued, replies handed to their results. 1, or 0 when the connection is
+ * down (see xmmsc_get_last_error). Cheap enough to call at every screen refresh. */
+int xmmsc_broadcast_read(xmmsc_connection_t *c);
+
+/* Takes the oldest queued message (reading nothing): a finished result holding its
+ * value, to read with the getters and release with xmmsc_result_unref, its broadcast
+ * stored in *which. Null when none is queued. */
+xmmsc_result_t *xmmsc_broadcast_next(xmmsc_connection_t *c, xmmsc_broadcast_t *which);
+
+/* 1 once after queued messages were dropped because more than 4096 waited to be
+ * taken (all that waited are dropped, and the ones taken next came later); else 0.
+ * A caller that keeps state from broadcasts then reads it afresh. */
+int xmmsc_broadcast_lost(xmmsc_connection_t *c);
 
 /* ---- media library ---- */
 
