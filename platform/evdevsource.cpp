@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <linux/input.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

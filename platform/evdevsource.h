@@ -26,8 +26,6 @@
 #ifndef PLATFORM_EVDEVSOURCE_H
 #define PLATFORM_EVDEVSOURCE_H
 
-#include <linux/input.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +33,9 @@
 
 #include "platform/inputsource.h"
 
+// Declared only, so that including this header brings in none of the
+// kernel's KEY_ macros, which clash with the program's own key names.
+struct input_event;
 struct libevdev;
 
 // How a touch device's readings map onto the screen: the readings at the
