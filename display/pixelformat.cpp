@@ -157,6 +157,7 @@ std::string pixelFormatNames() {
 int bytesPerPixel(PixelFormat format) { return FORMATS[int(format)].bytes; }
 
 void convertPixels(PixelFormat format, const unsigned char* packed, int count, unsigned char* out) {
+    if (count <= 0) return;  // an empty run may come without any buffer
     switch (format) {
         case PixelFormat::Packed18:
             std::memcpy(out, packed, size_t(count) * 3);
