@@ -83,14 +83,14 @@ void convertScalar(const unsigned char* in, int count, unsigned char* out) {
 // spreads four 3-byte pixels over four 32-bit lanes, the format's word is
 // computed in every lane at once, and a second shuffle packs the lanes'
 // low bytes. Vector extensions become SSSE3 on x86 (chosen at run time) and
-// NEON on ARM; elsewhere the scalar loop does it all.
+// NEON on little-endian ARM; elsewhere the scalar loop does it all.
 #if defined(__x86_64__) || defined(__i386__)
 #define VECTOR_CODE __attribute__((target("ssse3")))
 bool vectorsUsable() {
     static const bool usable = __builtin_cpu_supports("ssse3");
     return usable;
 }
-#elif defined(__aarch64__) || defined(__ARM_NEON)
+#elif (defined(__aarch64__) || defined(__ARM_NEON)) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define VECTOR_CODE
 bool vectorsUsable() { return true; }
 #endif

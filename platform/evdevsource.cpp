@@ -158,7 +158,7 @@ void InputTranslator::feed(const input_event& event, EventQueue& queue) {
                     multiTouch = true;
                     if (inSlot) {
                         Contact& c = contacts[slot];
-                        c.fresh = c.id < 0 && event.value >= 0;
+                        c.fresh = c.fresh || (c.id < 0 && event.value >= 0);
                         c.id = event.value < 0 ? -1 : event.value;
                     }
                     return;
@@ -313,7 +313,8 @@ struct EvdevSource::Device {
 
 std::unique_ptr<EvdevSource> EvdevSource::open(const EvdevOptions& options, std::string& error) {
     std::unique_ptr<EvdevSource> source(new EvdevSource);
-    if (!parseRotation(std::to_string(options.rotation), source->rotation)) {
+    source->rotation = options.rotation;
+    if (options.rotation < 0 || options.rotation > 270 || options.rotation % 90) {
         error = "rotation " + std::to_string(options.rotation) + " is not 0, 90, 180 or 270";
         return nullptr;
     }
