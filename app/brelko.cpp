@@ -13,6 +13,8 @@
 // Screen (canvas) -> the device.
 #include "app/brelko.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,8 +23,10 @@
 #include <utility>
 
 #include "config/settings.h"
+#include "display/fbdevice.h"
 #include "display/output.h"
 #include "display/window/desktopwindow.h"
+#include "platform/evdevsource.h"
 #include "player/xmms2control.h"
 
 // The player: the daemon connection, and the filter's commands sent on it.
@@ -130,22 +134,61 @@ extern "C" void WIN_FlushMessageQueue() {
 namespace {
 
 // Where frames go: a desktop window (which is then also an input source, left
-// in `window` for the application to take), or the framebuffer. Null with a
-// message printed when the window cannot open.
+// in `window` for the application to take), or the framebuffer. Null with
+// `fatal` set when the program cannot go on; null alone for a framebuffer
+// that does not open, which the program runs without, as it always has.
 std::unique_ptr<DisplayOutput> openOutput(const Settings& settings,
-                                          std::unique_ptr<DesktopWindow>& window) {
+                                          std::unique_ptr<DesktopWindow>& window, bool& fatal) {
+    std::string error;
+    fatal = false;
     if (settings.display == "window") {
         WindowSettings options;
         options.scale = settings.windowScale;
-        std::string error;
         window = DesktopWindow::open(options, error);
         if (!window) {
             std::fprintf(stderr, "brelko: cannot open the window: %s\n", error.c_str());
+            fatal = true;
             return nullptr;
         }
         return window->output();
     }
-    return openFramebufferOutput(settings.framebuffer.empty() ? "/dev/fb0" : settings.framebuffer);
+    FramebufferOptions options;
+    options.path = settings.framebuffer.empty() ? "/dev/fb0" : settings.framebuffer;
+    options.format = settings.fbFormat;
+    options.rotation = settings.fbRotate;
+    options.scale = settings.fbScale;
+    struct stat info;
+    const bool device = stat(options.path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    // A plain file in the packed layout is written as the phone's device was.
+    if (!device && options.format.empty() && options.rotation == 0)
+        return openFramebufferOutput(options.path);
+    std::printf("Open FrameBuffer ... \n");
+    std::unique_ptr<FramebufferOutput> output = openFramebufferOutput(options, error);
+    if (!output) {
+        std::fprintf(stderr, "brelko: %s\n", error.c_str());
+        fatal = true;
+        return nullptr;
+    }
+    std::printf("FrameBuffer: %d\n", output->descriptor());
+    return output;
+}
+
+// Linux input devices (or recordings), for the framebuffer or when named.
+// False when the settings cannot be used.
+bool addInputDevices(const Settings& settings, QApplication& app) {
+    if (settings.display != "framebuffer" && settings.input.empty()) return true;
+    EvdevOptions options;
+    setDeviceList(options, settings.input);
+    options.calibration = settings.touchCalibration;
+    options.rotation = settings.fbRotate;
+    std::string error;
+    std::unique_ptr<EvdevSource> devices = EvdevSource::open(options, error);
+    if (!devices) {
+        std::fprintf(stderr, "brelko: %s\n", error.c_str());
+        return false;
+    }
+    app.addSource(std::move(devices));
+    return true;
 }
 
 }  // namespace
@@ -160,8 +203,9 @@ int main(int argc, char** argv) {
     const Settings& settings = chosen.settings;
 
     std::unique_ptr<DesktopWindow> window;
-    std::unique_ptr<DisplayOutput> output = openOutput(settings, window);
-    if (settings.display == "window" && !output) return 1;
+    bool fatal = false;
+    std::unique_ptr<DisplayOutput> output = openOutput(settings, window, fatal);
+    if (fatal) return 1;
 
     // Static storage, so that they go also when the player's start-up ends
     // the process with exit(): the skin first, then the screen, which closes
@@ -171,6 +215,7 @@ int main(int argc, char** argv) {
 
     MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
     if (window) app.addSource(std::move(window));
+    if (!addInputDevices(settings, app)) return 1;
     app.enableTouchSound(false);
     app.connectPlayer();  // ends the process when no daemon answers
     skin.load(settings.skin.c_str(), screen.graphics());

@@ -47,6 +47,8 @@ BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::str
     env.push_back("FRAMEBUFFER=" + framebuffer);
     env.push_back("BRELKO_EVENTS=" + events);
     env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+    // Never the test machine's own keyboards or touch screens.
+    env.push_back("BRELKO_INPUT=none");
     env.insert(env.end(), environment.begin(), environment.end());
     // Later entries win: keep only the last of each name.
     std::vector<char*> envp;

@@ -1,5 +1,6 @@
 // Tests of the fbshot tool: a painted frame comes back from the PNG with each
-// 6-bit component stretched to 8 bits, and bad input gives a clear error.
+// 6-bit component stretched to 8 bits, frames in every format and rotation
+// come back upright, and bad input gives a clear error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 #include "display/pngimage.h"
 #include "tests/display/canvastest.h"
 #include "tests/display/fbfile.h"
+#include "tests/display/fbreference.h"
 #include "tests/display/pngfixture.h"
 
 namespace {
@@ -67,17 +69,72 @@ TEST(Fbshot, PaintedFrameBecomesAnEightBitPng) {
     }
 }
 
+TEST(Fbshot, ReadsEveryFormatAndRotationBackUpright) {
+    TempDir dir;
+    const Bytes frame = variedFrame(5);
+    for (PixelFormat format : ALL_PIXEL_FORMATS) {
+        for (int rotation : {0, 90, 180, 270}) {
+            const std::string name =
+                std::string(pixelFormatName(format)) + "-" + std::to_string(rotation);
+            SCOPED_TRACE(name);
+            const Bytes file = referenceFrame(format, rotation, frame.data());
+            const std::string raw = dir.write(name + ".raw", std::string(file.begin(), file.end()));
+            Outcome run = fbshot(dir, "--format " + std::string(pixelFormatName(format)) +
+                                          " --rotate " + std::to_string(rotation) + " " + raw +
+                                          " " + dir.file(name + ".png"));
+            ASSERT_EQ(run.status, 0) << run.errors;
+            PngImage shot;
+            ASSERT_EQ(shot.init(dir.file(name + ".png").c_str()), 0);
+            ASSERT_EQ(shot.getWidth(), 240u);
+            ASSERT_EQ(shot.getHeight(), 320u);
+            const unsigned char* rgb = shot.getImage();
+            ASSERT_NE(rgb, nullptr);
+            // Each component as the format keeps it, widened by repeating its top bits.
+            const int kept = bytesPerPixel(format) == 2 ? 5 : 6;
+            auto widen = [](unsigned six, int bits) {
+                unsigned v = six >> (6 - bits);
+                return static_cast<unsigned char>(v << (8 - bits) | v >> (2 * bits - 8));
+            };
+            int wrong = 0;
+            for (int y = 0; y < 320 && wrong < 3; ++y)
+                for (int x = 0; x < 240 && wrong < 3; ++x) {
+                    const unsigned char* p = &frame[size_t(y) * Canvas::ROW_BYTES + x * 3];
+                    const unsigned v = p[0] | p[1] << 8 | p[2] << 16;
+                    const Pixel expected = {widen(v >> 12, kept), widen((v >> 6) & 63, 6),
+                                            widen(v & 63, kept)};
+                    const unsigned char* got = rgb + y * shot.getRowBytes() + x * 3;
+                    if (Pixel(got, got + 3) != expected) {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                        ++wrong;
+                    }
+                }
+        }
+    }
+}
+
 TEST(Fbshot, BadInputIsReportedClearly) {
     TempDir dir;
     const std::string shortFile = dir.write("short.raw", std::string(100, '\0'));
     const std::string frame = dir.write("frame.raw", std::string(Canvas::BUFFER_SIZE, '\0'));
+    const std::string usage =
+        "usage: fbshot [--format NAME] [--rotate 0|90|180|270] FRAMEBUFFER_FILE OUT.png\n";
+    const std::string out = " " + dir.file("out.png");
     const struct {
         std::string arguments;
         int status;
         std::string message;
     } cases[] = {
-        {"", 2, "usage: fbshot FRAMEBUFFER_FILE OUT.png\n"},
-        {frame, 2, "usage: fbshot FRAMEBUFFER_FILE OUT.png\n"},
+        {"", 2, usage},
+        {frame, 2, usage},
+        {"--format rgb565 " + frame, 2, usage},
+        {"--format RGB565 " + frame + out, 2,
+         "fbshot: unknown format RGB565 (packed18, rgb565, bgr565, rgb888, bgr888, xrgb8888, "
+         "xbgr8888)\n" +
+             usage},
+        {"--rotate 45 " + frame + out, 2, usage},
+        {"--scale 2 " + frame + out, 2, usage},
+        {"--format xrgb8888 " + frame + out, 1,
+         "fbshot: " + frame + " holds 230400 bytes, a 240 x 320 frame needs 307200\n"},
         {dir.file("missing.raw") + " " + dir.file("out.png"), 1,
          "fbshot: cannot open " + dir.file("missing.raw") + ": No such file or directory\n"},
         {shortFile + " " + dir.file("out.png"), 1,

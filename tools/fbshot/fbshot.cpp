@@ -1,32 +1,36 @@
 // fbshot: turns a saved framebuffer frame into a PNG, so that people and
 // tests can see what the program showed.
 //
-//   fbshot FRAMEBUFFER_FILE OUT.png
+//   fbshot [--format NAME] [--rotate DEGREES] FRAMEBUFFER_FILE OUT.png
 //
-// The input is the canvas's own format: 240 x 320 packed 18-bit pixels,
-// 3 bytes each, rows top to bottom. A longer file (a device with more memory
-// than one frame) is fine: only the first frame is read. Exit status 0 on
-// success, 1 on a bad input or output file, 2 on wrong usage.
+// The input is by default the canvas's own format: 240 x 320 packed 18-bit
+// pixels, 3 bytes each, rows top to bottom. --format names another one
+// (rgb565, xrgb8888, ...; see display/pixelformat.h), as the program writes
+// with BRELKO_FB_FORMAT; --rotate 90, 180 or 270 reads a frame written turned
+// by that much (BRELKO_FB_ROTATE), whose rows are then 320 pixels long. The
+// picture is always the upright 240 x 320 frame. A longer file (a device with
+// more memory than one frame) is fine: only the first frame is read. Exit
+// status 0 on success, 1 on a bad input or output file, 2 on wrong usage.
 #include <errno.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
+
+#include "display/fboutput.h"
+#include "display/pixelformat.h"
 
 namespace {
 
 const int width = 240;
 const int height = 320;
-const size_t frameBytes = size_t(width) * height * 3;
+const char* const USAGE =
+    "usage: fbshot [--format NAME] [--rotate 0|90|180|270] FRAMEBUFFER_FILE OUT.png\n";
 
-// Stretches a 6-bit component over 0..255, so that 63 becomes 255.
-unsigned char expand(unsigned int six) {
-    return static_cast<unsigned char>((six << 2) | (six >> 4));
-}
-
-// Reads one frame; prints the reason and returns false when it cannot.
-bool readFrame(const char* path, std::vector<unsigned char>& frame) {
+// Reads one frame of `frameBytes`; prints the reason and returns false when it cannot.
+bool readFrame(const char* path, size_t frameBytes, std::vector<unsigned char>& frame) {
     FILE* in = fopen(path, "rb");
     if (!in) {
         fprintf(stderr, "fbshot: cannot open %s: %s\n", path, strerror(errno));
@@ -48,15 +52,23 @@ bool readFrame(const char* path, std::vector<unsigned char>& frame) {
     return true;
 }
 
-bool writePng(const char* path, const std::vector<unsigned char>& frame) {
-    std::vector<unsigned char> rgb(frameBytes);
-    for (size_t i = 0; i < frameBytes; i += 3) {
-        unsigned int pixel = frame[i] | frame[i + 1] << 8 | (frame[i + 2] & 0x03) << 16;
-        rgb[i] = expand(pixel >> 12);
-        rgb[i + 1] = expand((pixel >> 6) & 0x3F);
-        rgb[i + 2] = expand(pixel & 0x3F);
-    }
+// The upright frame as 8-bit red, green, blue.
+std::vector<unsigned char> uprightColours(const std::vector<unsigned char>& frame,
+                                          PixelFormat format, int rotation) {
+    const int bpp = bytesPerPixel(format);
+    const int rowPixels = rotation % 180 ? height : width;
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int fileX, fileY;
+            turnPoint(rotation, x, y, fileX, fileY);
+            decodePixel(format, &frame[(size_t(fileY) * rowPixels + fileX) * bpp],
+                        &rgb[(size_t(y) * width + x) * 3]);
+        }
+    return rgb;
+}
 
+bool writePng(const char* path, const std::vector<unsigned char>& rgb) {
     FILE* out = fopen(path, "wb");
     if (!out) {
         fprintf(stderr, "fbshot: cannot create %s: %s\n", path, strerror(errno));
@@ -84,14 +96,36 @@ bool writePng(const char* path, const std::vector<unsigned char>& frame) {
     return true;
 }
 
+int usage() {
+    fputs(USAGE, stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: fbshot FRAMEBUFFER_FILE OUT.png\n");
-        return 2;
+    PixelFormat format = PixelFormat::Packed18;
+    int rotation = 0;
+    int next = 1;
+    for (; next + 1 < argc && argv[next][0] == '-'; next += 2) {
+        const std::string option = argv[next], value = argv[next + 1];
+        if (option == "--format") {
+            if (!parsePixelFormat(value, format)) {
+                fprintf(stderr, "fbshot: unknown format %s (%s)\n", value.c_str(),
+                        pixelFormatNames().c_str());
+                return usage();
+            }
+        } else if (option == "--rotate" &&
+                   (value == "0" || value == "90" || value == "180" || value == "270")) {
+            rotation = std::stoi(value);
+        } else {
+            return usage();
+        }
     }
+    if (argc - next != 2) return usage();
     std::vector<unsigned char> frame;
-    if (!readFrame(argv[1], frame) || !writePng(argv[2], frame)) return 1;
+    if (!readFrame(argv[next], size_t(width) * height * bytesPerPixel(format), frame) ||
+        !writePng(argv[next + 1], uprightColours(frame, format, rotation)))
+        return 1;
     return 0;
 }

@@ -1,0 +1,91 @@
+// libFuzzer target for InputTranslator: recordings and devices may send any
+// records, so translation must never fail and what it sends must stay sane:
+// touches on the screen, a release only after a press and where it was, and
+// only the keys the program knows.
+//
+// Input: one byte of settings (bits 0-1 the rotation, bit 2 a calibration in
+// the next 16 bytes as four little-endian int32, bit 3 its swap), then
+// records of 8 bytes: type selector, code (16 bits), value (32 bits).
+#include <linux/input.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/evdevsource.h"
+
+namespace {
+
+class CheckingQueue : public EventQueue {
+public:
+    void push(const Command& command, InputSource*, unsigned long) override {
+        const QWSEvent& e = command.event;
+        if (command.kind != Command::Deliver) abort();
+        if (e.type == QWSEvent::Mouse) {
+            if (e.x < 0 || e.x >= 240 || e.y < 0 || e.y >= 320) abort();
+            if (e.buttons != 0 && e.buttons != 1) abort();
+            if (e.buttons == 0 && (!pressed || e.x != x || e.y != y)) abort();
+            pressed = e.buttons != 0;
+            x = e.x;
+            y = e.y;
+        } else if (e.type == QWSEvent::Key) {
+            const unsigned short known[] = {0x1005, 0x1012, 0x1014, 0x1016, 0x1017, FLIP_KEY};
+            bool ok = false;
+            for (unsigned short k : known) ok = ok || k == e.keyCode;
+            if (!ok) abort();
+        } else {
+            abort();
+        }
+        ++count;
+    }
+    std::size_t size() const override { return count; }
+
+private:
+    bool pressed = false;
+    int x = 0, y = 0;
+    std::size_t count = 0;
+};
+
+int32_t word(const uint8_t* p) {
+    uint32_t w = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    int32_t value;
+    std::memcpy(&value, &w, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t settings = data[0];
+    const int rotation = (settings & 3) * 90;
+    ++data;
+    --size;
+    TouchCalibration calibration;
+    bool calibrated = false;
+    if ((settings & 4) && size >= 16) {
+        calibration = {word(data), word(data + 4), word(data + 8), word(data + 12),
+                       (settings & 8) != 0};
+        calibrated = calibration.xmin != calibration.xmax && calibration.ymin != calibration.ymax;
+        data += 16;
+        size -= 16;
+    }
+    InputTranslator translator = calibrated ? InputTranslator(calibration, calibration, rotation)
+                                            : InputTranslator(rotation);
+    CheckingQueue queue;
+    // The types the translator reads, and one it must ignore; codes folded
+    // into each type's range so records often mean something.
+    const struct {
+        uint16_t type, codes;
+    } types[] = {{EV_SYN, 4}, {EV_KEY, KEY_CNT}, {EV_ABS, ABS_CNT}, {EV_SW, SW_CNT}, {EV_REL, 0}};
+    for (; size >= 8; data += 8, size -= 8) {
+        const auto& t = types[data[0] % 5];
+        const uint16_t code = uint16_t(data[2] | data[3] << 8);
+        input_event event = {};
+        event.type = t.type;
+        event.code = t.codes ? code % t.codes : code;
+        event.value = word(data + 4);
+        translator.feed(event, queue);
+    }
+    return 0;
+}
