@@ -36,6 +36,9 @@ struct DamageCase {
     Spans expected;
 };
 
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameDamageChanges : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(FrameDamageChanges, ReportsTheChangedSpanOfEachRow) {

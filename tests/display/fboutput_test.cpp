@@ -50,6 +50,10 @@ struct Case {
     int rotation;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << pixelFormatName(c.format) << " " << c.rotation;
+}
+
 class EveryFormatAndRotation : public testing::TestWithParam<Case> {};
 
 std::vector<Case> everyCase() {

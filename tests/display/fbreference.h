@@ -6,6 +6,7 @@
 #define TESTS_DISPLAY_FBREFERENCE_H
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "display/canvas.h"
@@ -73,5 +74,8 @@ inline Bytes variedFrame(uint32_t seed) {
     }
     return frame;
 }
+
+// Names a format in test listings (instead of a dump of its bytes).
+inline void PrintTo(PixelFormat format, std::ostream* os) { *os << pixelFormatName(format); }
 
 #endif
