@@ -183,12 +183,12 @@ void Xmms2Control::retry() {
     }
 }
 
-bool Xmms2Control::reconnect() {
+void Xmms2Control::reconnect() {
     xmmsc_connection_t* fresh = xmmsc_init("xmms2-cli");
     xmmsc_set_timeout(fresh, timeoutMs);
     if (!xmmsc_connect(fresh, path)) {
         xmmsc_unref(fresh);
-        return false;
+        return;
     }
     Lock hold(exchange);
     xmmsc_unref(std::exchange(connection, fresh));
@@ -197,7 +197,6 @@ bool Xmms2Control::reconnect() {
     everLinked = true;
     restore();
     noticeLoss();  // the daemon may have gone again meanwhile
-    return linked;
 }
 
 // Brings a new connection to where the broken one was: the broadcasts followed

@@ -118,7 +118,8 @@ public:
     // Absolute position in the current track, in milliseconds.
     void seek(long ms);
 
-    // True while the daemon is connected; any thread.
+    // True while the daemon is connected (without a DaemonLink: always, once
+    // constructed, as nothing is noticed then); any thread.
     bool connected() const { return linked; }
     // The level last read or set, sending nothing.
     unsigned short lastVolume();
@@ -161,7 +162,7 @@ private:
     void connectFirst(const DaemonLink& link, bool reconnects);
     // The reconnecting thread's loop and one attempt of it.
     void retry();
-    bool reconnect();
+    void reconnect();
     void noticeLoss();
 
     // Helpers for use while `exchange` is held.
