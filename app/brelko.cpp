@@ -29,10 +29,14 @@
 #include "platform/evdevsource.h"
 #include "player/xmms2control.h"
 
+// The title while the daemon is away.
+static const char kNoDaemonTitle[] = "NO DAEMON - RETRYING";
+
 // The player: the daemon connection, and the filter's commands sent on it.
 class Player final : public PlayerCommands {
 public:
-    // Connects on construction, ending the process when that fails.
+    // Connects on construction; see DaemonLink for when a failure ends the process.
+    explicit Player(const DaemonLink& link) : daemon(link) {}
     Xmms2Control daemon;
 
     void play() override { daemon.play(); }
@@ -48,6 +52,8 @@ public:
 
     // The track record of the refresh thread's fetches, reused for each.
     SongInfo track;
+    // Whether the refresh thread last showed the daemon there.
+    bool shownLinked = true;
 };
 
 MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type, Screen& screen,
@@ -60,7 +66,9 @@ bool MyApplication::qwsEventFilter(QWSEvent* event) {
     return filter.handle(*event) || ZApplication::qwsEventFilter(event);
 }
 
-void MyApplication::connectPlayer() { daemonPlayer = std::make_unique<Player>(); }
+void MyApplication::connectPlayer(const DaemonLink& link) {
+    daemonPlayer = std::make_unique<Player>(link);
+}
 
 void MyApplication::createMainWidget() {
     mainWidget = new ZMainWidget(nullptr, nullptr, 0);
@@ -74,16 +82,26 @@ void MyApplication::createRefreshThread() {
 
 void MyApplication::refresh(unsigned long tick) {
     Xmms2Control& daemon = daemonPlayer->daemon;
-    if (RefreshThread::fetchesTrack(tick)) {
+    const bool linked = daemon.connected();
+    // The tick that sees the daemon go or come back shows it at once.
+    const bool changed = linked != daemonPlayer->shownLinked;
+    daemonPlayer->shownLinked = linked;
+    if (!linked && changed) {
+        skin.setSongInfo(0, kNoDaemonTitle, 0, 0, true);
+        skin.setStatus(static_cast<unsigned int>(-1), false, false);
+    }
+    if (linked && changed) skin.setVolume(daemon.lastVolume());
+    if (linked && (changed || RefreshThread::fetchesTrack(tick))) {
         SongInfo& track = daemonPlayer->track;
         daemon.songInfo(daemon.currentId(), &track);
         skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
         skin.setStatus(daemon.playbackStatus(), false, false);
     }
-    const unsigned int playTime = daemon.playTime();
+    const unsigned int playTime = linked ? daemon.playTime() : 0;
     screen.drawAndPresent([&] {
-        if (RefreshThread::drawsTitle(tick)) skin.drawTitle();
+        if (changed || RefreshThread::drawsTitle(tick)) skin.drawTitle();
         skin.drawProgresBar(playTime);
+        if (!linked) skin.drawNoTime();
         skin.drawVolume();
         skin.drawControl();
         skin.drawEqpl();
@@ -217,7 +235,8 @@ int main(int argc, char** argv) {
     if (window) app.addSource(std::move(window));
     if (!addInputDevices(settings, app)) return 1;
     app.enableTouchSound(false);
-    app.connectPlayer();  // ends the process when no daemon answers
+    // Ends the process when no daemon answers, unless asked to wait for one.
+    app.connectPlayer(DaemonLink{settings.waitForDaemon, settings.daemonTimeout * 1000});
     skin.load(settings.skin.c_str(), screen.graphics());
     skin.setSongInfo(300, "Not playing", 44, 128, true);
 

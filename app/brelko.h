@@ -7,7 +7,8 @@
 // skin, which outlive it:
 //
 //   MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
-//   app.connectPlayer();        // ends the process when no daemon answers
+//   app.connectPlayer(link);    // ends the process when no daemon answers,
+//                               // unless link.waitAtStart
 //   ...load the skin...
 //   app.createMainWidget();
 //   app.createRefreshThread();  // created stopped; the filter starts it
@@ -26,6 +27,7 @@
 #include "platform/platform.h"
 
 class Player;
+struct DaemonLink;
 
 class MyApplication : public ZApplication, private EventFilter::Host {
 public:
@@ -42,8 +44,8 @@ public:
 
     bool qwsEventFilter(QWSEvent* event) override;
 
-    // Start-up, in this order.
-    void connectPlayer();
+    // Start-up, in this order. The player reconnects whenever the daemon goes.
+    void connectPlayer(const DaemonLink& link);
     void createMainWidget();
     void createRefreshThread();
 

@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "display/canvas.h"
 
 namespace {
@@ -25,11 +29,23 @@ bool FdOutput::present(const unsigned char* frame) {
         for (i++; i < spans.size() && offsetOf(spans[i].row, spans[i].first) == end; i++)
             end = offsetOf(spans[i].row, spans[i].last);
         size_t length = size_t(end - start);
-        if (pwrite(fd, frame + start, length, start) != ssize_t(length)) {
+        const ssize_t written = pwrite(fd, frame + start, length, start);
+        if (written != ssize_t(length)) {
             // What reached the device is unknown now: send it all next time.
             damage.invalidate();
+            sayFailure(written < 0 ? errno : shortWrite);
             return false;
         }
     }
+    if (failing != 0) std::printf("Presenting the frame again\n");
+    failing = 0;
     return true;
+}
+
+// One line when presents start failing or fail otherwise, not one per frame.
+void FdOutput::sayFailure(int kind) {
+    if (kind == failing) return;
+    failing = kind;
+    std::printf("Cannot present the frame: %s\n",
+                kind == shortWrite ? "the device took part of it" : std::strerror(kind));
 }

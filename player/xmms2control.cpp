@@ -17,6 +17,7 @@
 #include <xmmsclient/xmmsclient.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "config/volume.h"
@@ -26,6 +27,9 @@ namespace {
 
 // currentVolume once connected; any level above 100 has yet to be read.
 const unsigned short unreadVolume = 111;
+// Pauses between reconnection attempts: doubling from the first to the last.
+constexpr std::chrono::milliseconds firstRetryDelay{500};
+constexpr std::chrono::milliseconds lastRetryDelay{5000};
 // The daemon's playback status numbers (0 is stopped).
 const uint32_t daemonPlaying = 1;
 const uint32_t daemonPaused = 2;
@@ -67,13 +71,16 @@ int repeatFrom(const char* value) { return atoi(value) != 0 ? 1 : 0; }
 
 // Waits for a reply that carries one number, reads it and releases the result.
 // False, after printing why, when the daemon failed or sent something else;
-// `value` is then left alone.
-bool waitForUint(xmmsc_result_t* result, const char* failure, const char* call, uint32_t* value) {
+// `value` is then left alone. When `lost` is given and broke, nothing is printed:
+// noticeLoss says it once.
+bool waitForUint(xmmsc_result_t* result, const char* failure, const char* call, uint32_t* value,
+                 xmmsc_connection_t* lost = nullptr) {
     xmmsc_result_wait(result);
     bool ok = false;
-    if (xmmsc_result_iserror(result))
-        printf("%s: %s", failure, xmmsc_result_get_error(result));
-    else if (!(ok = xmmsc_result_get_uint(result, value)))
+    if (xmmsc_result_iserror(result)) {
+        if (!lost || xmmsc_is_connected(lost))
+            printf("%s: %s", failure, xmmsc_result_get_error(result));
+    } else if (!(ok = xmmsc_result_get_uint(result, value)))
         printf("%s didn'treturn uint as expected\n", call);
     xmmsc_result_unref(result);
     return ok;
@@ -81,7 +88,24 @@ bool waitForUint(xmmsc_result_t* result, const char* failure, const char* call, 
 
 }  // namespace
 
-Xmms2Control::Xmms2Control() {
+// Holds `exchange` for one public operation; false while there is no
+// connection. On leaving, it notices a connection that broke meanwhile.
+class Xmms2Control::Exchange {
+public:
+    explicit Exchange(Xmms2Control& control) : control(control), hold(control.exchange) {}
+    ~Exchange() { control.noticeLoss(); }
+    explicit operator bool() const { return control.linked; }
+
+private:
+    Xmms2Control& control;
+    Lock hold;
+};
+
+Xmms2Control::Xmms2Control() { connectFirst(DaemonLink{}, false); }
+
+Xmms2Control::Xmms2Control(const DaemonLink& link) { connectFirst(link, true); }
+
+void Xmms2Control::connectFirst(const DaemonLink& link, bool reconnecting) {
     setlocale(LC_ALL, "");
     static bool freeRegistered = false;
     free_config();  // a second instance reads the file afresh
@@ -98,43 +122,134 @@ Xmms2Control::Xmms2Control() {
         printf("Could not init xmmsc_connection!");
         exit(1);
     }
+    timeoutMs = link.timeoutMs;
+    xmmsc_set_timeout(connection, timeoutMs);
     path = getenv("XMMS_PATH");
     if (!path) path = lookup("ipcpath");
     printf("path =\n");
-    if (!xmmsc_connect(connection, path)) {
-        const char* reason = xmmsc_get_last_error(connection);
-        printf("Could not connect to xmms2d: %s", reason ? reason : "");
-        xmmsc_unref(connection);
-        exit(1);
-    }
     currentVolume = unreadVolume;
+    if (xmmsc_connect(connection, path)) {
+        linked = everLinked = true;
+    } else {
+        const char* reason = xmmsc_get_last_error(connection);
+        if (!reconnecting || !link.waitAtStart) {
+            printf("Could not connect to xmms2d: %s", reason ? reason : "");
+            xmmsc_unref(connection);
+            exit(1);
+        }
+        printf("Waiting for xmms2d: %s\n", reason ? reason : "");
+    }
+    reconnects = reconnecting;
+    if (reconnects) retrier = std::thread(&Xmms2Control::retry, this);
 }
 
 Xmms2Control::~Xmms2Control() {
+    {
+        Lock hold(retryLock);
+        stopping = true;
+    }
+    retryWake.notify_one();
+    if (retrier.joinable()) retrier.join();
     Lock hold(exchange);
     xmmsc_unref(connection);
 }
 
-int Xmms2Control::play() {
+// Called with `exchange` held: a connection that broke is given up, once, and
+// the reconnecting thread woken.
+void Xmms2Control::noticeLoss() {
+    if (!reconnects || !linked || xmmsc_is_connected(connection)) return;
+    const char* why = xmmsc_get_last_error(connection);
+    printf("Lost the connection to xmms2d: %s\n", why ? why : "");
+    {
+        Lock hold(retryLock);
+        linked = false;
+    }
+    retryWake.notify_one();
+}
+
+void Xmms2Control::retry() {
+    std::unique_lock<std::mutex> hold(retryLock);
+    while (!stopping) {
+        retryWake.wait(hold, [this] { return stopping || !linked; });
+        for (auto delay = firstRetryDelay; !stopping && !linked;
+             delay = std::min(delay * 2, lastRetryDelay)) {
+            if (retryWake.wait_for(hold, delay, [this] { return stopping; })) break;
+            // Connecting may take up to the timeout: the operations meanwhile find
+            // `exchange` free and the control unlinked, and return at once.
+            hold.unlock();
+            reconnect();
+            hold.lock();
+        }
+    }
+}
+
+void Xmms2Control::reconnect() {
+    xmmsc_connection_t* fresh = xmmsc_init("xmms2-cli");
+    xmmsc_set_timeout(fresh, timeoutMs);
+    if (!xmmsc_connect(fresh, path)) {
+        xmmsc_unref(fresh);
+        return;
+    }
     Lock hold(exchange);
+    xmmsc_unref(std::exchange(connection, fresh));
+    linked = true;
+    printf(everLinked ? "Reconnected to xmms2d\n" : "Connected to xmms2d\n");
+    everLinked = true;
+    restore();
+    noticeLoss();  // the daemon may have gone again meanwhile
+}
+
+// Brings a new connection to where the broken one was: the broadcasts followed
+// before followed again, and what they kept up to date read anew.
+void Xmms2Control::restore() {
+    if (followingConfig)
+        followingConfig =
+            xmmsc_broadcast_subscribe(connection, XMMS_BROADCAST_CONFIG_VALUE_CHANGED) == 1;
+    repeatAllState = -1;
+    if (followingPlaylist) {
+        followingPlaylist = false;
+        followPlaylist();
+    }
+    updatePending = false;
+    queueEvent({PlaylistEvent::Reload});
+    queueEvent({PlaylistEvent::AllInfoChanged});
+    // Another daemon may have other channels, and surely its own level.
+    volumeChannels = {"out"};
+    channelsLearned = false;
+    currentVolume = readVolume(false);
+}
+
+unsigned short Xmms2Control::lastVolume() {
+    Lock hold(exchange);
+    return knownVolume();
+}
+
+unsigned short Xmms2Control::knownVolume() const { return currentVolume > 100 ? 0 : currentVolume; }
+
+int Xmms2Control::play() {
+    Exchange hold(*this);
+    if (!hold) return 0;
     startOrTickle();
     return 0;
 }
 
 int Xmms2Control::stop() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return 0;
     xmmsc_result_unref(xmmsc_playback_stop(connection));
     return 0;
 }
 
 int Xmms2Control::pause() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return 0;
     xmmsc_result_unref(xmmsc_playback_pause(connection));
     return 0;
 }
 
 int Xmms2Control::toggleplay() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return -1;
     xmmsc_result_t* result = xmmsc_playback_status(connection);
     xmmsc_result_wait(result);
     if (xmmsc_result_iserror(result)) {
@@ -163,7 +278,8 @@ void Xmms2Control::startOrTickle() {
 }
 
 void Xmms2Control::jumpRel(int n) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     xmmsc_result_t* jump = xmmsc_playlist_set_next_rel(connection, n);
     xmmsc_result_t* tickle = xmmsc_playback_tickle(connection);
     xmmsc_result_unref(jump);
@@ -216,13 +332,15 @@ void Xmms2Control::sendVolume(unsigned short v, bool wait) {
 }
 
 unsigned short Xmms2Control::volume() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return knownVolume();
     currentVolume = readVolume(true);
     return currentVolume;
 }
 
 void Xmms2Control::volume(unsigned short v) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     currentVolume = std::min(v, volume::kMax);
     // This form can afford to wait: learn the channels first if no read has.
     if (!channelsLearned) readVolume(false);
@@ -230,13 +348,15 @@ void Xmms2Control::volume(unsigned short v) {
 }
 
 void Xmms2Control::volumeNoWait(unsigned short v) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     currentVolume = std::min(v, volume::kMax);
     sendVolume(currentVolume, false);
 }
 
 unsigned short Xmms2Control::volumeRelNoWait(short delta) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return knownVolume();
     if (currentVolume > 100) currentVolume = readVolume(true);
     currentVolume = static_cast<unsigned short>(currentVolume + delta);
     if (volume::wrappedBelowZero(currentVolume))
@@ -248,20 +368,23 @@ unsigned short Xmms2Control::volumeRelNoWait(short delta) {
 }
 
 void Xmms2Control::seek(long ms) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     xmmsc_result_unref(xmmsc_playback_seek_ms(connection, ms));
 }
 
 unsigned int Xmms2Control::currentId() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return 0;
     uint32_t id = 0;
     waitForUint(xmmsc_playback_current_id(connection), "Failed to get current id",
-                "xmmsc_playback_current_id", &id);
+                "xmmsc_playback_current_id", &id, quietWhenLost());
     return id;
 }
 
 void Xmms2Control::songInfo(unsigned int id, SongInfo* info) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     fetchSongInfo(id, info);
 }
 
@@ -323,29 +446,32 @@ void Xmms2Control::fetchSongInfo(unsigned int id, SongInfo* info) {
 }
 
 int Xmms2Control::playbackStatus() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return 0;
     return fetchStatus();
 }
 
 int Xmms2Control::fetchStatus() {
     uint32_t daemonStatus;
     if (!waitForUint(xmmsc_playback_status(connection), "Failed to get playback status",
-                     "xmmsc_playback_status", &daemonStatus))
+                     "xmmsc_playback_status", &daemonStatus, quietWhenLost()))
         return 0;
     if (daemonStatus == daemonPlaying) return 1;
     return daemonStatus == daemonPaused ? 0 : -1;
 }
 
 unsigned int Xmms2Control::playTime() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return 0;
     uint32_t ms = 0;
     waitForUint(xmmsc_playback_playtime(connection), "Failed to get playback play time",
-                "xmmsc_playback_playtime", &ms);
+                "xmmsc_playback_playtime", &ms, quietWhenLost());
     return ms / 1000;
 }
 
 void Xmms2Control::refreshPlaylist(std::vector<SongInfo>& list) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     printf("1\n");
     xmmsc_result_t* active = xmmsc_playlist_current_active(connection);
     printf("2\n");
@@ -381,7 +507,8 @@ void Xmms2Control::refreshPlaylist(std::vector<SongInfo>& list) {
 }
 
 void Xmms2Control::plAddDir(char* path) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     // Only strings naming nothing on disk (URLs) and existing directories
     // are for the recursive add; any other existing path is left alone.
     if (g_file_test(path, G_FILE_TEST_EXISTS) && !g_file_test(path, G_FILE_TEST_IS_DIR)) return;
@@ -400,7 +527,8 @@ void Xmms2Control::plAddDir(char* path) {
 }
 
 void Xmms2Control::plClear() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     xmmsc_result_t* result = xmmsc_playlist_clear(connection, nullptr);
     xmmsc_result_wait(result);
     if (xmmsc_result_iserror(result)) printf("%s", xmmsc_result_get_error(result));
@@ -441,7 +569,8 @@ bool applyPlaylistEvent(std::vector<unsigned>& ids, const PlaylistEvent& event) 
 }
 
 bool Xmms2Control::repeatAll() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return repeatAllState == 1;
     if (!followingConfig)
         followingConfig =
             xmmsc_broadcast_subscribe(connection, XMMS_BROADCAST_CONFIG_VALUE_CHANGED) == 1;
@@ -460,7 +589,8 @@ bool Xmms2Control::repeatAll() {
 }
 
 bool Xmms2Control::setRepeatAll(bool on) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return false;
     xmmsc_result_t* result = xmmsc_config_set_value(connection, repeatAllKey, on ? "1" : "0");
     xmmsc_result_wait(result);
     const bool ok = !xmmsc_result_iserror(result);
@@ -471,7 +601,8 @@ bool Xmms2Control::setRepeatAll(bool on) {
 }
 
 void Xmms2Control::shufflePlaylist() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return;
     xmmsc_result_unref(xmmsc_playlist_shuffle(connection, nullptr));
 }
 
@@ -487,7 +618,8 @@ void Xmms2Control::followPlaylist() {
 }
 
 std::vector<unsigned> Xmms2Control::playlistIds() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return {};
     followPlaylist();
     readBroadcasts(true);
     // By its real name, which the broadcasts carry; a playlist renamed or loaded
@@ -519,7 +651,8 @@ std::vector<unsigned> Xmms2Control::playlistIds() {
 }
 
 int Xmms2Control::currentPosition() {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return -1;
     followPlaylist();
     readBroadcasts(true);
     xmmsc_result_t* result = xmmsc_playlist_current_pos(connection, nullptr);
@@ -540,7 +673,8 @@ int Xmms2Control::currentPosition() {
 }
 
 bool Xmms2Control::playPosition(int pos) {
-    Lock hold(exchange);
+    Exchange hold(*this);
+    if (!hold) return false;
     if (pos < 0) return false;
     xmmsc_result_t* jump = xmmsc_playlist_set_next(connection, pos);
     xmmsc_result_wait(jump);
@@ -555,10 +689,10 @@ bool Xmms2Control::playPosition(int pos) {
 }
 
 std::vector<PlaylistEvent> Xmms2Control::takeEvents() {
-    Lock hold(exchange);
+    Exchange hold(*this);
     // An UPDATE comes right before the change it announces; one that stayed alone
     // over a whole refresh announced a change that says nothing more (a rename).
-    if (readBroadcasts(true) == 0 && updatePending) {
+    if (hold && readBroadcasts(true) == 0 && updatePending) {
         updatePending = false;
         queueEvent({PlaylistEvent::Reload});
     }

@@ -7,7 +7,17 @@
 // reached) and share it between the event-loop thread and the refresh
 // thread: every operation runs as one unit on the connection, so the two
 // threads may call it freely. Volume operations keep their last known level
-// in `currentVolume`, which belongs to the event-loop thread alone.
+// in `currentVolume`.
+//
+// Given DaemonLink options, the control outlives the daemon: when the
+// connection breaks (the daemon ends, or stays silent past `timeoutMs` in any
+// wait) it prints one line, and a thread of its own connects again after 0.5 s,
+// 1 s, 2 s, 4 s, then every 5 s. Meanwhile every operation returns at once,
+// sending nothing (queries answer 0 or empty). Once back it prints one line,
+// subscribes again to the broadcasts followed before, re-reads the volume
+// (lastVolume) and queues a Reload and an AllInfoChanged for takeEvents.
+//   Xmms2Control daemon(DaemonLink{true, 5000});  // wait at start; 5 s per wait
+//   if (!daemon.connected()) ...show that the daemon is gone...
 //
 // A playlist view reads the active playlist once and then follows the
 // daemon's broadcasts, polling without a request when nothing happened:
@@ -28,8 +38,11 @@
 
 #include <glib.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 typedef struct xmmsc_connection_St xmmsc_connection_t;
@@ -69,10 +82,20 @@ struct PlaylistEvent {
     unsigned id = 0;
 };
 
+// How the control treats a daemon that is not there or stops answering.
+struct DaemonLink {
+    bool waitAtStart = false;  // no daemon at start: keep trying instead of ending the process
+    int timeoutMs = 0;         // longest wait for the daemon, 0 for none
+};
+
 class Xmms2Control {
 public:
+    // Connects at once; ends the process when that fails, and never reconnects.
     Xmms2Control();
-    ~Xmms2Control();
+    // Connects at once and again whenever the connection breaks; ends the
+    // process when the first attempt fails unless `link.waitAtStart`.
+    explicit Xmms2Control(const DaemonLink& link);
+    ~Xmms2Control();  // stops reconnecting (after an attempt under way, at most the timeout)
     Xmms2Control(const Xmms2Control&) = delete;
     Xmms2Control& operator=(const Xmms2Control&) = delete;
 
@@ -94,6 +117,12 @@ public:
 
     // Absolute position in the current track, in milliseconds.
     void seek(long ms);
+
+    // True while the daemon is connected (without a DaemonLink: always, once
+    // constructed, as nothing is noticed then); any thread.
+    bool connected() const { return linked; }
+    // The level last read or set, sending nothing.
+    unsigned short lastVolume();
 
     // Queries of the refresh thread.
     unsigned int currentId();
@@ -128,6 +157,14 @@ public:
     std::vector<PlaylistEvent> takeEvents();
 
 private:
+    class Exchange;
+
+    void connectFirst(const DaemonLink& link, bool reconnects);
+    // The reconnecting thread's loop and one attempt of it.
+    void retry();
+    void reconnect();
+    void noticeLoss();
+
     // Helpers for use while `exchange` is held.
     int fetchStatus();
     void fetchSongInfo(unsigned int id, SongInfo* info);
@@ -140,11 +177,26 @@ private:
     void queueEvent(const PlaylistEvent& event);
     void dropEvents(PlaylistEvent::Kind first, PlaylistEvent::Kind last);
 
-    xmmsc_connection_t* connection;
-    const char* path;
-    unsigned short currentVolume;
+    void restore();
+    unsigned short knownVolume() const;
+    // The connection whose loss is said by noticeLoss, so that failures need not say it.
+    xmmsc_connection_t* quietWhenLost() const { return reconnects ? connection : nullptr; }
 
-    std::mutex exchange;  // held for each whole request/answer exchange
+    xmmsc_connection_t* connection = nullptr;
+    const char* path = nullptr;
+    unsigned short currentVolume;
+    int timeoutMs = 0;
+    bool reconnects = false;
+
+    std::mutex exchange;              // held for each whole request/answer exchange
+    std::atomic<bool> linked{false};  // changed under `exchange`
+    bool everLinked = false;
+
+    // The reconnecting thread, idle while linked; absent without DaemonLink.
+    std::mutex retryLock;  // guards stopping; taken after `exchange`, never before it
+    std::condition_variable retryWake;
+    bool stopping = false;
+    std::thread retrier;
     // Channels a volume is set on: "out" until the daemon's answer names others.
     std::vector<std::string> volumeChannels{"out"};
     bool channelsLearned = false;

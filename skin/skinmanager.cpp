@@ -226,6 +226,12 @@ void SkinManager::drawProgresBar(unsigned int seconds) {
         graphics->drawImage(&numImage, 9 * digits[i], 0, 9, 13, timeLeft + offsets[i], timeTop);
 }
 
+void SkinManager::drawNoTime() {
+    // The sign's blank cell over the sign and the four digits.
+    for (int offset : {0, 10, 22, 41, 53})
+        graphics->drawImage(&numImage, 90, 0, 9, 13, timeLeft + offset, timeTop);
+}
+
 void SkinManager::drawVolume() {
     const unsigned int position = volumeX;
     const unsigned int strip = numBars * position / volMaxPos;

@@ -53,6 +53,7 @@ public:
     // Each repaints one region of the main window.
     void drawMain();
     void drawProgresBar(unsigned int seconds);
+    void drawNoTime();  // blanks the time display that drawProgresBar fills
     void drawVolume();
     void drawControl();
     void drawEqpl();

@@ -1,7 +1,9 @@
 // Daemon connection: framing over the socket and matching replies by cookie; see connection.h.
 #include "player/xmmsclient/connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@ const char kDisconnected[] = "Disconnected";
 const char kNotRunning[] = "xmms2d is not running.";
 const char kNotConnected[] = "Not connected";
 const char kMalformedReply[] = "Malformed reply";
+const char kTimedOut[] = "Timed out";
 // The reference client keeps at most this much of a given path.
 constexpr size_t kMaxPathLength = 254;
 // Room reserved up front, so the usual requests and their bookkeeping never allocate.
@@ -61,10 +64,15 @@ bool Connection::connect(const char* path) {
         return false;
     }
     if (url->size() > kMaxPathLength) url->resize(kMaxPathLength);
-    fd_ = openIpcSocket(*url);
+    fd_ = openIpcSocket(*url, timeoutMs_);
     if (fd_ < 0) {
         lastError_ = kNotRunning;
         return false;
+    }
+    if (timeoutMs_ > 0) {
+        // A daemon that stops reading would otherwise hold a send for ever.
+        const timeval limit{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     }
     state_ = State::Connected;
     lastError_.reset();
@@ -77,6 +85,16 @@ bool Connection::connect(const char* path) {
     // "Disconnected" from a connection already broken) becomes the last error.
     breakDown(hello.failed ? hello.errorText.c_str() : kMalformedReply);
     return false;
+}
+
+void Connection::setTimeout(int milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timeoutMs_ = std::max(milliseconds, 0);
+}
+
+bool Connection::connected() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_ == State::Connected;
 }
 
 void Connection::request(Reply& reply, uint32_t object, uint32_t command,
@@ -100,7 +118,8 @@ bool Connection::write(const std::string& bytes) {
         const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            breakDown(kDisconnected);
+            breakDown(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? kTimedOut
+                                                                         : kDisconnected);
             return false;
         }
         sent += static_cast<size_t>(n);
@@ -130,9 +149,10 @@ void Connection::wait(Reply& reply) {
 }
 
 void Connection::waitLocked(Reply& reply) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
     while (!reply.done.load(std::memory_order_acquire) && state_ == State::Connected) {
         if (!dispatchBuffered(&reply) || reply.done.load(std::memory_order_acquire)) break;
-        readSocket(true);
+        readSocket(true, timeoutMs_ > 0 ? &deadline : nullptr);
     }
     // Still open here means it was no longer pending when the connection broke: it never will be
     // answered.
@@ -186,11 +206,22 @@ bool Connection::lost() {
     return std::exchange(lost_, false);
 }
 
-// Reads once from the socket, waiting for data when `block`. False when the
-// connection has failed.
-bool Connection::readSocket(bool block) {
+// Reads once from the socket, waiting for data when `block` (until `deadline`
+// when given, then breaking down). False when the connection has failed.
+bool Connection::readSocket(bool block, const std::chrono::steady_clock::time_point* deadline) {
     char buffer[65536];
     for (;;) {
+        if (block && deadline) {
+            using namespace std::chrono;
+            const auto left = duration_cast<milliseconds>(*deadline - steady_clock::now()).count();
+            pollfd readable{fd_, POLLIN, 0};
+            const int ready = left > 0 ? poll(&readable, 1, static_cast<int>(left)) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) {
+                breakDown(kTimedOut);
+                return false;
+            }
+        }
         const ssize_t n = recv(fd_, buffer, sizeof buffer, block ? 0 : MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && !block && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;

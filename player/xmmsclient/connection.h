@@ -15,6 +15,8 @@
 //   xmmsclient::Connection::Broadcast b;
 //   while (conn.nextBroadcast(b)) ...         // b.broadcast, b.value; reads nothing
 //
+// A daemon that stops answering holds every wait until setTimeout's limit, if any.
+//
 // A wait reads up to its reply and no further: when it returns, every broadcast
 // message the daemon sent before that reply is queued and none sent after it.
 //
@@ -23,6 +25,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -58,6 +61,10 @@ public:
 
     // Opens the socket and says hello; null path means the default path.
     bool connect(const char* path);
+    // Limits each later wait (socket opening, hello, reply, send) to `milliseconds`;
+    // 0 waits for ever. A wait that runs out breaks the connection ("Timed out").
+    void setTimeout(int milliseconds);
+    bool connected();
     // Null when there is no error text.
     const char* lastError() const { return lastError_ ? lastError_->c_str() : nullptr; }
 
@@ -104,7 +111,7 @@ private:
                     std::initializer_list<xmmsipc::Value> args);
     void waitLocked(Reply& reply);
     void drainLocked();
-    bool readSocket(bool block);
+    bool readSocket(bool block, const std::chrono::steady_clock::time_point* deadline = nullptr);
     bool dispatchBuffered(const Reply* awaited);
     void dispatch(const xmmsipc::Frame& frame);
     void queueBroadcast(const xmmsipc::Frame& frame);
@@ -114,6 +121,7 @@ private:
     const std::string clientName_;
     State state_ = State::Unconnected;
     int fd_ = -1;
+    int timeoutMs_ = 0;
     uint32_t nextCookie_ = 0;
     std::optional<std::string> lastError_;
     xmmsipc::FrameReader reader_{xmmsipc::kMaxReplyPayload};

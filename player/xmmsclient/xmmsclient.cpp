@@ -206,6 +206,14 @@ int xmmsc_connect(xmmsc_connection_t* c, const char* ipcpath) {
 
 void xmmsc_unref(xmmsc_connection_t* c) { delete c; }
 
+void xmmsc_set_timeout(xmmsc_connection_t* c, int milliseconds) {
+    if (c) c->innards->connection.setTimeout(milliseconds);
+}
+
+int xmmsc_is_connected(xmmsc_connection_t* c) {
+    return c && c->innards->connection.connected() ? 1 : 0;
+}
+
 const char* xmmsc_get_last_error(xmmsc_connection_t* c) {
     return c ? c->innards->connection.lastError() : nullptr;
 }

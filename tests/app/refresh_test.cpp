@@ -62,10 +62,12 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
     Lines output = s.app.outputLines();
     ASSERT_GE(output.size(), 2u);
     EXPECT_EQ(output.back(), "Destroyed canvas ... ");
+    // The loss is said once; the refresh thread's queries fail without a word.
+    EXPECT_EQ(
+        std::count(output.begin(), output.end(), "Lost the connection to xmms2d: Disconnected"), 1);
     std::string all;
     for (const std::string& line : output) all += line + "\n";
-    for (const char* failure : {"Failed to get playback play time", "Couldn't get playback status"})
-        EXPECT_NE(all.find(failure), std::string::npos) << failure;
+    EXPECT_EQ(all.find("Failed to get playback play time"), std::string::npos);
 }
 
 TEST(Refresh, AStormOfTouchesAndKeysWhileRefreshing) {

@@ -1,7 +1,7 @@
 // Tests of FdOutput on a file standing in for the framebuffer device: after
 // every present the file holds what a whole-frame write would have left,
 // while only the changed spans are written; a refused write is followed by
-// the whole frame.
+// the whole frame; failures are said once each, and so is their end.
 #include "display/fdoutput.h"
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 
 #include "display/canvas.h"
 #include "tests/display/fbfile.h"
+#include "tests/player/stdout_capture.h"
 
 namespace {
 
@@ -104,6 +105,58 @@ TEST(FdOutput, LeavesWhatAWholeFrameWriteWouldWritingOnlyChanges) {
         EXPECT_EQ(std::vector<unsigned char>(device.begin() + FRAME, device.end()),
                   std::vector<unsigned char>(SPARE, 0x55));
     }
+}
+
+// Puts a descriptor that refuses writes (EBADF) in place of `fd` while it lives.
+class ReadOnlyDevice {
+public:
+    explicit ReadOnlyDevice(int fd, const std::string& path) : fd(fd), saved(dup(fd)) {
+        int readOnly = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        dup2(readOnly, fd);
+        close(readOnly);
+    }
+    ~ReadOnlyDevice() {
+        dup2(saved, fd);
+        close(saved);
+    }
+
+private:
+    int fd;
+    int saved;
+};
+
+TEST(FdOutput, SaysEachFailureWhenItStartsAndOnceWhenPresentingWorksAgain) {
+    enum Device { Working, Full, ReadOnly };
+    const struct {
+        Device device;
+        const char* printed;
+    } presents[] = {
+        {Working, ""},
+        {Full, "Cannot present the frame: No space left on device\n"},
+        {Full, ""},
+        {ReadOnly, "Cannot present the frame: Bad file descriptor\n"},
+        {Full, "Cannot present the frame: No space left on device\n"},
+        {Working, "Presenting the frame again\n"},
+        {Working, ""},
+        {Full, "Cannot present the frame: No space left on device\n"},
+        {Working, "Presenting the frame again\n"},
+    };
+    FramebufferFile fb(FRAME);
+    int fd = open(fb.path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GT(fd, 0);
+    FdOutput output(fd);
+    std::vector<unsigned char> frame(FRAME, 0x20);
+    for (size_t i = 0; i < std::size(presents); ++i) {
+        frame[i]++;
+        std::optional<FullDevice> full;
+        std::optional<ReadOnlyDevice> readOnly;
+        if (presents[i].device == Full) full.emplace(fd);
+        if (presents[i].device == ReadOnly) readOnly.emplace(fd, fb.path);
+        StdoutCapture out;
+        EXPECT_EQ(output.present(frame.data()), presents[i].device == Working) << i;
+        EXPECT_EQ(out.text(), presents[i].printed) << i;
+    }
+    EXPECT_EQ(fb.contents(), frame);
 }
 
 TEST(FdOutput, GrowsAnEmptyFileToOneFrameAndClosesItsDescriptor) {

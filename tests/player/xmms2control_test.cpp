@@ -11,6 +11,7 @@
 #include <xmmsclient/xmmsclient.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,12 +102,14 @@ public:
 // A stand-in with `options`, and a control connected to it through XMMS_PATH.
 class PlayerTest : public ::testing::Test {
 protected:
-    void connect(const std::vector<std::string>& options = {}) {
+    // With a `link`, the control reconnects (see DaemonLink).
+    void connect(const std::vector<std::string>& options = {},
+                 std::optional<DaemonLink> link = std::nullopt) {
         daemon = std::make_unique<Standin>(library, options);
         ASSERT_TRUE(daemon->ok()) << daemon->error();
         home.env.set("XMMS_PATH", daemon->path());
         StdoutCapture out;
-        control = std::make_unique<Xmms2Control>();
+        control = link ? std::make_unique<Xmms2Control>(*link) : std::make_unique<Xmms2Control>();
         ASSERT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
         ASSERT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
     }
@@ -176,6 +180,130 @@ TEST_F(PlayerTest, MissingDaemonEndsTheProcessWithStatus1) {
     EXPECT_EQ(child.exitStatus, 1);
     EXPECT_EQ(child.output, "config=" + home.cliConf() +
                                 "\npath =\nCould not connect to xmms2d: xmms2d is not running.");
+}
+
+// --- losing the daemon and finding it again ---
+
+// Polls until the control's link is `up`; false after a generous while.
+bool waitForLink(const Xmms2Control& control, bool up) {
+    for (int i = 0; i < 3000 && control.connected() != up; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return control.connected() == up;
+}
+
+// The subscriptions among the requests, in any order.
+std::set<std::string> subscriptions(const Lines& requests) {
+    std::set<std::string> found;
+    for (const std::string& r : requests)
+        if (r.rfind("broadcast ", 0) == 0) found.insert(r);
+    return found;
+}
+
+TEST_F(PlayerTest, WithoutADaemonEveryOperationReturnsAtOnceSayingNothing) {
+    connect({}, DaemonLink{false, 5000});
+    control->volume(40);
+    control->repeatAll();
+    daemon->kill();
+    EXPECT_EQ(printedBy([&] { control->playTime(); }),
+              "Lost the connection to xmms2d: Disconnected\n");
+    EXPECT_FALSE(control->connected());
+    const struct {
+        const char* name;
+        std::function<long()> op;
+        long result;
+    } cases[] = {
+        {"playTime", [&] { return long(control->playTime()); }, 0},
+        {"currentId", [&] { return long(control->currentId()); }, 0},
+        {"playbackStatus", [&] { return long(control->playbackStatus()); }, 0},
+        {"toggleplay", [&] { return long(control->toggleplay()); }, -1},
+        {"play", [&] { return long(control->play()); }, 0},
+        {"volume, the last level", [&] { return long(control->volume()); }, 40},
+        {"volumeRelNoWait, unchanged", [&] { return long(control->volumeRelNoWait(5)); }, 40},
+        {"lastVolume", [&] { return long(control->lastVolume()); }, 40},
+        {"setRepeatAll", [&] { return long(control->setRepeatAll(true)); }, 0},
+        {"playlistIds", [&] { return long(control->playlistIds().size()); }, 0},
+        {"currentPosition", [&] { return long(control->currentPosition()); }, -1},
+        {"playPosition", [&] { return long(control->playPosition(0)); }, 0},
+        {"takeEvents", [&] { return long(control->takeEvents().size()); }, 0},
+    };
+    for (const auto& c : cases) {
+        long result = 0;
+        EXPECT_EQ(printedBy([&] { result = c.op(); }), "") << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
+TEST_F(PlayerTest, AfterARestartFollowsAgainAndReadsAnew) {
+    connect({"--volume-channels", "master=30"}, DaemonLink{false, 5000});
+    control->playlistIds();
+    control->repeatAll();
+    EXPECT_EQ(control->volume(), 30);
+    const std::set<std::string> followed = subscriptions(daemon->log());
+    ASSERT_EQ(followed.size(), 5u);
+    control->takeEvents();
+    daemon->kill();
+    StdoutCapture out;
+    control->playTime();
+    const size_t mark = daemon->log().size();
+    ASSERT_TRUE(daemon->restart()) << daemon->error();
+    ASSERT_TRUE(waitForLink(*control, true));
+    EXPECT_EQ(out.text(), "Lost the connection to xmms2d: Disconnected\nReconnected to xmms2d\n");
+
+    const Lines log = daemon->log();
+    const Lines again(log.begin() + long(mark), log.end());
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front(), "hello 24 xmms2-cli");
+    EXPECT_EQ(subscriptions(again), followed);
+    EXPECT_EQ(again.back(), "volume_get");
+    EXPECT_EQ(control->lastVolume(), 30);
+    std::vector<PlaylistEvent> events = control->takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, PlaylistEvent::Reload);
+    EXPECT_EQ(events[1].kind, PlaylistEvent::AllInfoChanged);
+    // Working again: a command reaches the new daemon.
+    EXPECT_EQ(requestsOf([&] { control->stop(); }), Lines{"playback_stop"});
+}
+
+TEST_F(PlayerTest, ADaemonSilentPastTheTimeoutCountsAsGone) {
+    connect({"--delay", "playback_playtime=600000"}, DaemonLink{false, 200});
+    StdoutCapture out;
+    EXPECT_EQ(control->playTime(), 0u);
+    EXPECT_FALSE(control->connected());
+    // It still answers a hello, so the control comes back by itself.
+    EXPECT_TRUE(waitForLink(*control, true));
+    EXPECT_EQ(out.text(), "Lost the connection to xmms2d: Timed out\nReconnected to xmms2d\n");
+}
+
+TEST_F(PlayerTest, WaitsForTheDaemonAtStartWhenAsked) {
+    daemon = std::make_unique<Standin>(library);
+    ASSERT_TRUE(daemon->ok()) << daemon->error();
+    daemon->kill();  // its socket file stays, refusing
+    home.env.set("XMMS_PATH", daemon->path());
+    StdoutCapture out;
+    control = std::make_unique<Xmms2Control>(DaemonLink{true, 1000});
+    EXPECT_FALSE(control->connected());
+    ASSERT_TRUE(daemon->restart()) << daemon->error();
+    ASSERT_TRUE(waitForLink(*control, true));
+    EXPECT_EQ(out.text(), "config=" + home.cliConf() +
+                              "\npath =\nWaiting for xmms2d: xmms2d is not running.\n"
+                              "Connected to xmms2d\n");
+    EXPECT_EQ(daemon->log(), (Lines{"hello 24 xmms2-cli", "volume_get"}));
+}
+
+TEST_F(PlayerTest, AHungDaemonAtStartEndsTheProcessUnlessWaitedFor) {
+    daemon = std::make_unique<Standin>(library, Lines{"--mute"});
+    ASSERT_TRUE(daemon->ok()) << daemon->error();
+    home.env.set("XMMS_PATH", daemon->path());
+    ChildResult child = runInChild([] { new Xmms2Control(DaemonLink{false, 200}); });
+    EXPECT_EQ(child.exitStatus, 1);
+    EXPECT_EQ(child.output,
+              "config=" + home.cliConf() + "\npath =\nCould not connect to xmms2d: Timed out");
+    StdoutCapture out;
+    control = std::make_unique<Xmms2Control>(DaemonLink{true, 200});
+    EXPECT_FALSE(control->connected());
+    EXPECT_EQ(control->playTime(), 0u);
+    control.reset();  // stops retrying
+    EXPECT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\nWaiting for xmms2d: Timed out\n");
 }
 
 // --- playback commands ---

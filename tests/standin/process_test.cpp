@@ -1,5 +1,5 @@
 // The stand-in as a process: start-up errors in one line, loopback TCP, a clean end on
-// SIGTERM, and a daemon that goes away under its clients.
+// SIGTERM, a daemon that goes away under its clients, comes back, or hangs (--mute).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -180,6 +180,30 @@ TEST(StandinProcess, GoesAwayUnderItsClientsWhenKilled) {
     daemon.kill();
     EXPECT_TRUE(client.closedByPeer());
     EXPECT_FALSE(RawClient(daemon.path()).connected());
+}
+
+TEST(StandinProcess, ComesBackOnTheSameSocketWithItsLogContinued) {
+    Standin daemon;
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    ASSERT_TRUE(RawClient(daemon.path()).hello());
+    daemon.kill();
+    EXPECT_FALSE(RawClient(daemon.path()).connected());
+    ASSERT_TRUE(daemon.restart()) << daemon.error();
+    ASSERT_TRUE(RawClient(daemon.path()).hello());
+    EXPECT_TRUE(daemon.waitForLineCount(2));
+    EXPECT_EQ(daemon.log(), (std::vector<std::string>{"hello 24 xmms2-cli", "hello 24 xmms2-cli"}));
+}
+
+TEST(StandinProcess, MutedItLogsRequestsAndAnswersNothing) {
+    Standin daemon("", {"--mute"});
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    client.send(xmmsipc::encodeRequest(
+        xmmsipc::obj::kMain, xmmsipc::cmd::kMainHello, 0,
+        {xmmsipc::Value::int64(xmmsipc::kProtocolVersion), xmmsipc::Value::string("xmms2-cli")}));
+    EXPECT_TRUE(daemon.waitForLine("hello 24 xmms2-cli"));
+    EXPECT_FALSE(client.read(std::chrono::milliseconds(300)).received);
+    EXPECT_FALSE(client.closedByPeer(std::chrono::milliseconds(100)));
 }
 
 }  // namespace

@@ -51,16 +51,30 @@ Standin::Standin(const std::string& libraryText, const std::vector<std::string>&
     dir_ = pattern;
     path_ = "unix://" + dir_ + "/ipc";
 
-    std::vector<std::string> args = {STANDIN_PROGRAM, "--log", dir_ + "/requests.log"};
+    args_ = {STANDIN_PROGRAM, "--log", dir_ + "/requests.log"};
     if (!libraryText.empty()) {
         std::ofstream(dir_ + "/library.ini") << libraryText;
-        args.insert(args.end(), {"--library", dir_ + "/library.ini"});
+        args_.insert(args_.end(), {"--library", dir_ + "/library.ini"});
     }
-    args.insert(args.end(), options.begin(), options.end());
+    args_.insert(args_.end(), options.begin(), options.end());
     // Sockets open in the order given: once this last one is announced, all are ready.
-    args.insert(args.end(), {"-i", path_});
+    args_.insert(args_.end(), {"-i", path_});
+    launch();
+}
+
+bool Standin::restart() {
+    kill();
+    // The new process starts its files afresh: keep what the last one wrote.
+    for (const std::string& line : log()) earlierLog_.push_back(line);
+    earlierOutput_ = output();
+    launch();
+    return ok();
+}
+
+void Standin::launch() {
+    error_.clear();
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args_) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     std::string outputFile = dir_ + "/output.txt";
@@ -88,13 +102,13 @@ Standin::Standin(const std::string& libraryText, const std::vector<std::string>&
     bool up = waitUntil(
         [&] {
             exited = exited || reaped(pid_, status);
-            return exited || output().find(ready) != std::string::npos;
+            return exited || readWhole(outputFile).find(ready) != std::string::npos;
         },
         kProcessTimeout);
     if (!up || exited) {
         error_ = std::string(exited ? "xmms2d-standin ended at start-up: "
                                     : "xmms2d-standin did not come up: ") +
-                 output();
+                 readWhole(outputFile);
         if (exited) pid_ = -1;
     }
 }
@@ -108,7 +122,7 @@ Standin::~Standin() {
 }
 
 std::vector<std::string> Standin::log() const {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = earlierLog_;
     std::istringstream text(readWhole(dir_ + "/requests.log"));
     std::string line;
     // A line without its line end is still being written: leave it for the next look.
@@ -132,7 +146,7 @@ bool Standin::waitForLineCount(size_t count, std::chrono::milliseconds timeout) 
     return waitUntil([&] { return log().size() >= count; }, timeout);
 }
 
-std::string Standin::output() const { return readWhole(dir_ + "/output.txt"); }
+std::string Standin::output() const { return earlierOutput_ + readWhole(dir_ + "/output.txt"); }
 
 void Standin::kill() {
     if (pid_ <= 0) return;

@@ -8,6 +8,7 @@
 //   EXPECT_TRUE(daemon.waitForLine("playback_start"));
 //   EXPECT_EQ(daemon.log(), (std::vector<std::string>{"hello 24 xmms2-cli", "playback_start"}));
 //   daemon.kill();                                      // the daemon goes away, mid-session
+//   ASSERT_TRUE(daemon.restart());                      // and comes back on the same socket
 //
 // The library text is written to a file and passed with --library (empty text: no
 // library file; the stand-in then has an empty playlist "Default"); `options` are
@@ -59,11 +60,21 @@ public:
     // The daemon goes away at once (SIGKILL): connections drop, the socket file stays
     // behind and refuses new connections.
     void kill();
+    // Starts the stand-in again as it was first started, on the same socket, after
+    // killing it if it runs; false (error() says why) when it did not come up. It
+    // starts afresh (stopped, its library as given); log() and output() go on from
+    // where the last one's ended.
+    bool restart();
     // Ends the stand-in with SIGTERM and returns its exit status (-1 if it had to be
     // killed or was not running).
     int stop();
 
 private:
+    void launch();
+
+    std::vector<std::string> args_;
+    std::vector<std::string> earlierLog_;
+    std::string earlierOutput_;
     std::string dir_;
     std::string path_;
     std::string error_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <xmmsclient/xmmsclient.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "player/xmmsclient/transport.h"
 #include "tests/xmmsclient/fake_daemon.h"
@@ -835,6 +837,79 @@ TEST(Connect, TcpPathsReachTheDaemon) {
     server.join();
     close(listener);
     xmmsc_unref(c);
+}
+
+TEST(Timeout, ASilentDaemonBreaksTheConnectionAtTheDeadline) {
+    const FakeDaemon::Handler silentHello = [](const Frame&) { return FakeDaemon::Action{}; };
+    const FakeDaemon::Handler silentAfterHello = [](const Frame& f) {
+        return isHello(f) ? FakeDaemon::standard(f) : FakeDaemon::Action{};
+    };
+    const struct {
+        const char* name;
+        const FakeDaemon::Handler& handler;
+        int connected;  // what xmmsc_connect returns
+    } cases[] = {{"hello unanswered", silentHello, 0}, {"request unanswered", silentAfterHello, 1}};
+    for (const auto& k : cases) {
+        FakeDaemon daemon;
+        daemon.setHandler(k.handler);
+        xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+        EXPECT_EQ(xmmsc_is_connected(c), 0) << k.name;
+        xmmsc_set_timeout(c, 100);
+        ASSERT_EQ(xmmsc_connect(c, daemon.url().c_str()), k.connected) << k.name;
+        EXPECT_EQ(xmmsc_is_connected(c), k.connected) << k.name;
+        Result r = waited(xmmsc_playback_status(c));
+        EXPECT_EQ(textOf(xmmsc_result_get_error(r.get())),
+                  k.connected ? "Timed out" : "Disconnected")
+            << k.name;
+        EXPECT_EQ(textOf(xmmsc_get_last_error(c)), "Timed out") << k.name;
+        EXPECT_EQ(xmmsc_is_connected(c), 0) << k.name;
+        xmmsc_unref(c);
+    }
+}
+
+TEST(Timeout, AnsweredRequestsKeepTheConnection) {
+    FakeDaemon daemon;
+    daemon.setHandler(answerWith(Value::int64(2)));
+    xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+    xmmsc_set_timeout(c, 5000);
+    ASSERT_EQ(xmmsc_connect(c, daemon.url().c_str()), 1);
+    for (int i = 0; i < 3; ++i) {
+        Result r = waited(xmmsc_playback_status(c));
+        uint32_t status = 0;
+        EXPECT_EQ(xmmsc_result_get_uint(r.get(), &status), 1);
+        EXPECT_EQ(status, 2u);
+    }
+    EXPECT_EQ(xmmsc_is_connected(c), 1);
+    xmmsc_unref(c);
+    EXPECT_EQ(xmmsc_is_connected(nullptr), 0);
+}
+
+// A unix socket nobody accepts on, its queue full: without a deadline connect() would
+// wait for ever.
+TEST(Timeout, AFullListenQueueIsNoDaemon) {
+    FakeDaemon unused;  // for its private directory
+    const std::string file = unused.url().substr(7) + "-full";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    file.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<int> queued;
+    for (;;) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        queued.push_back(fd);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;
+        ASSERT_LT(queued.size(), 64u);
+    }
+    xmmsc_connection_t* c = xmmsc_init("xmms2-cli");
+    xmmsc_set_timeout(c, 100);
+    EXPECT_EQ(xmmsc_connect(c, ("unix://" + file).c_str()), 0);
+    EXPECT_EQ(textOf(xmmsc_get_last_error(c)), "xmms2d is not running.");
+    xmmsc_unref(c);
+    for (int fd : queued) close(fd);
+    close(listener);
+    unlink(file.c_str());
 }
 
 TEST(IpcPath, DefaultComesFromXmmsPathOrTheLoginName) {

@@ -33,6 +33,7 @@ const char* const kUsage =
     "      --log-frames           also log every frame received and sent, in hex\n"
     "      --delay REQUEST=MS     answer REQUEST (a log name, e.g. radd) MS milliseconds late\n"
     "      --hang-up REQUEST      close the connection instead of answering REQUEST\n"
+    "      --mute                 accept and log requests but never answer (a hung daemon)\n"
     "  -h, --help                 show this help\n";
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -97,7 +98,8 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
         };
 
         if (arg == "-h" || arg == "--help") return ParseResult::Help;
-        if (arg == "--no-volume" || arg == "--repeat-all" || arg == "--log-frames") {
+        if (arg == "--no-volume" || arg == "--repeat-all" || arg == "--log-frames" ||
+            arg == "--mute") {
             if (inlineValue) {
                 error = arg + " takes no value";
                 return ParseResult::Error;
@@ -105,6 +107,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
             if (arg == "--no-volume") options.settings.hasVolume = false;
             if (arg == "--repeat-all") options.settings.repeatAll = true;
             if (arg == "--log-frames") options.logFrames = true;
+            if (arg == "--mute") options.mute = true;
             continue;
         }
         if (arg != "-i" && arg != "--ipc-socket" && arg != "--library" && arg != "--generate" &&

@@ -309,6 +309,7 @@ bool Server::process(Connection& c) {
             logFault(c, outcome.fault);
             return false;
         }
+        if (options_.mute) continue;  // what it changed goes out to nobody (see broadcast)
         std::string request = outcome.logLine.substr(0, outcome.logLine.find(' '));
         // What the request caused goes out before its reply (to every subscriber), except
         // what the daemon would only do afterwards.
@@ -345,6 +346,7 @@ void Server::announce(std::vector<Change>* later) {
 }
 
 void Server::broadcast(const std::vector<Change>& changes) {
+    if (options_.mute) return;
     for (const Change& change : changes) {
         xmmsipc::Value value;
         const uint32_t broadcast = broadcastOf(change, value);

@@ -126,6 +126,17 @@ int xmmsc_connect(xmmsc_connection_t *c, const char *ipcpath);
 /* Closes the connection and releases the handle. */
 void xmmsc_unref(xmmsc_connection_t *c);
 
+/* Limits every wait on the connection to `milliseconds` (0, the default: no limit):
+ * opening the socket, the hello, each reply, and each send. A daemon silent for that
+ * long breaks the connection as if it had gone ("Timed out"): the wait returns with
+ * that error, and so does everything after it. Set it before xmmsc_connect. */
+void xmmsc_set_timeout(xmmsc_connection_t *c, int milliseconds);
+
+/* 1 while connected; 0 before xmmsc_connect succeeded and once the connection
+ * broke (the daemon went, timed out or sent garbage; xmmsc_get_last_error says
+ * which). A broken connection stays broken: connect a new handle. */
+int xmmsc_is_connected(xmmsc_connection_t *c);
+
 /* The last connection-level error text, or null when there is none. */
 const char *xmmsc_get_last_error(xmmsc_connection_t *c);
 
