@@ -4,6 +4,8 @@
 // the canvas to the screen.
 #include "skin/skinmanager.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -165,7 +167,9 @@ bool SkinManager::setStatus(unsigned int newStatus, bool newShuffle, bool newRep
 }
 
 void SkinManager::setVolume(unsigned short level) {
-    volumeX = static_cast<int>(static_cast<unsigned int>(volMaxPos) * level / volMaxVal);
+    // Another client may set the daemon up to 100: above our cap is the full bar.
+    const unsigned int shown = std::min<unsigned int>(level, volMaxVal);
+    volumeX = static_cast<int>(static_cast<unsigned int>(volMaxPos) * shown / volMaxVal);
 }
 
 void SkinManager::calcVolX(int x) {

@@ -334,6 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
             .calls({"volume", "volume 0"})
             .consumed()
             .volume(3, 0),
+        Case("VolumeDownStoppedFromAboveTheCap", S(Started), volumeDown, S(Started))
+            .calls({"volume", "volume 85"})
+            .consumed()
+            .volume(100, 54),
         Case("VolumeDownStopped", S(Started), volumeDown, S(Started))
             .calls({"volume", "volume 45"})
             .consumed()

@@ -126,6 +126,23 @@ TEST_F(Render, VolumeSheetWithoutTheThumbRowDrawsTheBarAlone) {
     EXPECT_TRUE(sameFrame(*canvas, frame));
 }
 
+// The daemon's range is 0..100 and another client may set any of it; our cap
+// is the full bar, and neither the strip nor the thumb may leave the bar.
+TEST_F(Render, DaemonLevelsAboveTheCapShowTheFullBar) {
+    const struct {
+        unsigned short level;
+        int strip, thumbX;
+    } cases[] = {{0, 0, 70}, {85, 27, 124}, {86, 27, 124}, {100, 27, 124}};
+    for (const auto& c : cases) {
+        skin->setVolume(c.level);
+        skin->drawVolume();
+        ExpectedFrame frame;
+        frame.sprite(VOLUME, 0, 15 * c.strip + 2, 68, 10, 70, 59)
+            .sprite(VOLUME, 0, 422, 14, 10, c.thumbX, 59);
+        EXPECT_TRUE(sameFrame(*canvas, frame)) << "level " << c.level;
+    }
+}
+
 TEST_F(Render, SetVolumeScalesThePlayerLevelToTheThumb) {
     const struct {
         unsigned short level;
