@@ -1,6 +1,7 @@
 // Touch hit tests of the main window: each `verify...` operation tests one
 // control's rectangle, updates the touch state that the next frame shows,
 // and on release reports what the touch means. Runs on the event-loop thread.
+#include "display/canvas.h"
 #include "skin/geometry.h"
 #include "skin/skinmanager.h"
 
@@ -22,6 +23,9 @@ constexpr Rect transport{controlLeft, controlTop, controlLeft + controlWidth,
 constexpr Rect shuffleRepeat{shuffleRepeatLeft, shuffleRepeatTop, repeatLeft + repeatButtonWidth,
                              shuffleRepeatTop + shuffleRepeatImgButtonHeight};
 constexpr Rect seekBar{prBarLeft, prBarTop, prBarLeft + prBarWidth, prBarTop + prBarHeigth};
+// Up to the screen's edge: a touch beyond it (or at a negative x, which is
+// huge unsigned) is no touch on the close box.
+constexpr Rect closeBox{238 - titleBarHeigth, 0, Canvas::WIDTH, titleBarHeigth - 2};
 
 int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
@@ -146,7 +150,5 @@ TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
 }
 
 TouchAction SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
-    const bool inCorner = x >= static_cast<unsigned int>(238 - titleBarHeigth) &&
-                          y < static_cast<unsigned int>(titleBarHeigth - 2);
-    return inCorner ? TouchAction{TouchAction::Close} : TouchAction{};
+    return closeBox.contains(x, y) ? TouchAction{TouchAction::Close} : TouchAction{};
 }

@@ -403,6 +403,12 @@ INSTANTIATE_TEST_SUITE_P(
             .calls({"close"}),
         Case("ReleaseWithoutAPressOnClose", S(NotStarted), touch(239, 0, false), S(NotStarted))
             .calls({"close"}),
+        // Beyond the screen's edges nothing is hit, the close box neither.
+        Case("ReleaseLeftOfTheScreenAtTheTop", S(Started).touching(), touch(-2, 5, false),
+             S(Started)),
+        Case("ReleaseJustLeftOfTheScreen", S(NotStarted), touch(-1, 12, false), S(NotStarted)),
+        Case("ReleaseRightOfTheScreen", S(Started).touching(), touch(300, 5, false), S(Started)),
+        Case("PressLeftOfTheScreen", S(Started), touch(-2, 5, true), S(Started).touching()),
         Case("ReleaseElsewhere", S(Started).touching(), touch(100, 63, false), S(Started)),
         Case("ReleaseWhileClosingKeepsTheCapture", S(Started).touching(Capture::Volume),
              touch(100, 63, false), S(Started).captured(Capture::Volume))

@@ -282,8 +282,10 @@ TEST_F(HitTest, CloseAreaIsTheTopRightCorner) {
     const struct {
         unsigned int x, y;
         bool close;
-    } points[] = {{223, 0, true},  {239, 12, true}, {222, 0, false},          {230, 13, false},
-                  {4000, 5, true}, {0, 0, false},   {230, 4294967295u, false}};
+    } points[] = {
+        {223, 0, true},         {239, 12, true},  {222, 0, false}, {230, 13, false},
+        {240, 5, false},        {4000, 5, false}, {0, 0, false},   {230, 4294967295u, false},
+        {4294967294u, 5, false}};  // x -2 from a touch panel's edge
     for (const auto& p : points) {
         EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close ? act(TouchAction::Close) : none)
             << p.x << "," << p.y;
