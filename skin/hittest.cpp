@@ -58,7 +58,8 @@ TouchAction SkinManager::verifyVolReleased(unsigned int x) {
 }
 
 bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
-    if (status <= 0) return false;  // seeking only while playing
+    // Seeking only while playing, and within a known length (not in a stream).
+    if (status <= 0 || songLength == 0) return false;
     if (!seekBar.contains(x, y)) return false;
     // Position first: the refresh thread draws the held thumb as soon as it
     // sees the flag, and must not draw it at a stale position.
@@ -72,9 +73,12 @@ void SkinManager::verifyProgressMoved(unsigned int x) { calcPrX(static_cast<int>
 TouchAction SkinManager::verifyProgressReleased(unsigned int x) {
     calcPrX(static_cast<int>(x));
     progressDragging = false;
+    // The track may have become a stream since the press.
+    const unsigned long long length = songLength;
+    if (length == 0) return {};
     // 64-bit product: exact also for songs too long for 32 bits (> 23598 s).
     const unsigned long long offset = static_cast<unsigned int>(progressX - prBarGuideBaseX);
-    const unsigned long long target = 1000ULL * songLength * offset / prBarMaxPos;
+    const unsigned long long target = 1000ULL * length * offset / prBarMaxPos;
     return {TouchAction::Seek, static_cast<long>(target)};
 }
 

@@ -191,11 +191,11 @@ void SkinManager::drawMain() {
 }
 
 void SkinManager::drawProgresBar(unsigned int seconds) {
-    // A song without a length is shown as one second long, so the division
-    // below is always defined.
-    if (songLength == 0) songLength = 1;
+    // A stream, or an entry without a length: the time counts up and the
+    // thumb rests at the start.
     const unsigned int length = songLength;
-    const unsigned int t = seconds < length ? seconds : length;
+    const bool known = length > 0;
+    const unsigned int t = known ? std::min(seconds, length) : seconds;
 
     unsigned int thumbX;
     int thumbSprite = prBarWidth;
@@ -208,13 +208,14 @@ void SkinManager::drawProgresBar(unsigned int seconds) {
         thumbX = progressX;
         progressHold = false;
     } else {
-        thumbX = prBarGuideBaseX + static_cast<unsigned int>(prBarMaxPos) * t / length;
+        thumbX =
+            prBarGuideBaseX + (known ? static_cast<unsigned int>(prBarMaxPos) * t / length : 0);
     }
     graphics->drawImage(&posBarImage, 0, 0, prBarWidth, prBarHeigth, prBarLeft, prBarTop);
     graphics->drawImage(&posBarImage, thumbSprite, 0, prBarGuideWidth, prBarHeigth,
                         thumbX - prBarGuideWidth / 2, prBarTop);
 
-    const bool elapsed = timeMode == 0;
+    const bool elapsed = timeMode == 0 || !known;
     const unsigned int shown = elapsed ? t : length - t;
     const int signCell = elapsed ? 90 : 99;  // blank cell or minus sign
     graphics->drawImage(&numImage, signCell, 0, 9, 13, timeLeft, timeTop);

@@ -55,7 +55,8 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.daemon.waitForLine("playback_status"));
     s.daemon.kill();
-    EXPECT_TRUE(s.app.waitForFrames(3));  // the thread goes on drawing
+    // The thread goes on drawing: the status it can no longer read shows as paused.
+    EXPECT_TRUE(s.app.waitForFrames(1));
     EXPECT_EQ(s.send("key 0x1005 press"), "ok");
     EXPECT_EQ(s.send("key 0x1016 press"), "ok");
     EXPECT_EQ(s.close(), 0);

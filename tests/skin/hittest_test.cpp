@@ -92,11 +92,13 @@ TEST_F(HitTest, SeekBarTakesPressesOnlyWhilePlaying) {
     for (const auto& p : presses) {
         SkinManager fresh;
         fresh.status = p.status;
+        fresh.songLength = 300;
         EXPECT_EQ(fresh.verifyProgressPressed(p.x, p.y), p.hit)
             << "status " << p.status << " at " << p.x << "," << p.y;
         EXPECT_EQ(fresh.progressDragging, p.hit);
     }
     skin.status = 1;
+    skin.songLength = 300;
     ASSERT_TRUE(skin.verifyProgressPressed(122, 75));
     EXPECT_EQ(skin.progressX, 122);
     skin.verifyProgressMoved(5);
@@ -121,6 +123,18 @@ TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
             << "length " << r.length << " at " << r.x;
         EXPECT_FALSE(skin.progressDragging);
     }
+}
+
+// A stream (length 0) has no position to seek to: the bar takes no press,
+// and a thumb held while the track became a stream seeks nowhere.
+TEST_F(HitTest, AStreamHasNothingToSeekIn) {
+    skin.status = 1;
+    skin.songLength = 0;
+    EXPECT_FALSE(skin.verifyProgressPressed(122, 75));
+    EXPECT_FALSE(skin.progressDragging);
+    skin.progressDragging = true;
+    EXPECT_EQ(skin.verifyProgressReleased(122), none);
+    EXPECT_FALSE(skin.progressDragging);
 }
 
 enum Kind { Press, Move, Release };

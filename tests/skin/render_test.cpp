@@ -55,8 +55,10 @@ TEST_P(TimeDisplay, ShowsTheClampedPlayTime) {
     skin->songLength = c.length;
     skin->timeMode = c.timeMode;
     skin->drawProgresBar(c.seconds);
-    EXPECT_TRUE(sameFrame(*canvas, seekFrame(c.thumbCentre, false, c.timeMode == 1, c.digits)));
-    EXPECT_EQ(skin->songLength, c.length == 0 ? 1u : c.length);
+    // Without a length there is no remaining time: a stream counts up.
+    const bool minus = c.timeMode == 1 && c.length > 0;
+    EXPECT_TRUE(sameFrame(*canvas, seekFrame(c.thumbCentre, false, minus, c.digits)));
+    EXPECT_EQ(skin->songLength, c.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"MinutesCappedAt99", 7000, 6005, 0, 187, {9, 9, 0, 5}},
                       TimeCase{"TenHours", 36000, 36000, 0, 213, {9, 9, 0, 0}},
                       TimeCase{"NoLengthAtTheStart", 0, 0, 0, 31, {0, 0, 0, 0}},
-                      TimeCase{"NoLengthLater", 0, 5, 0, 213, {0, 0, 0, 1}}),
+                      TimeCase{"NoLengthLater", 0, 5, 0, 31, {0, 0, 0, 5}},
+                      TimeCase{"StreamAfterAWhile", 0, 754, 0, 31, {1, 2, 3, 4}},
+                      TimeCase{"StreamInRemainingMode", 0, 7, 1, 31, {0, 0, 0, 7}}),
     [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Render, HeldThumbStaysOneFrameAfterRelease) {
