@@ -242,13 +242,17 @@ void EventFilter::apply(const TouchAction& action) {
         case TouchAction::SetVolume:
             player->volumeNoWait(static_cast<unsigned short>(action.value));
             break;
+        case TouchAction::Shuffle:
+            player->shufflePlaylist();
+            break;
+        case TouchAction::Repeat:
+            player->setRepeatAll(action.value != 0);
+            break;
         case TouchAction::Close:
             host.close();
             break;
         case TouchAction::None:
-        case TouchAction::ToggleTimeMode:  // these are the skin's own state
-        case TouchAction::Shuffle:
-        case TouchAction::Repeat:
+        case TouchAction::ToggleTimeMode:  // the skin's own state
             break;
     }
 }

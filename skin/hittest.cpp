@@ -139,11 +139,11 @@ TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
                                                               TouchAction::Stop, TouchAction::Next};
             action.kind = transport[controlBtnIndex];
         } else if (shufflePressed) {
-            shuffle = !shuffle;
             action.kind = TouchAction::Shuffle;
         } else if (repeatPressed) {
-            repeat = !repeat;
-            action.kind = TouchAction::Repeat;
+            const bool on = !repeat;
+            repeat = on;
+            action = {TouchAction::Repeat, on ? 1 : 0};
         }
     }
     controlBtnIndex = -1;

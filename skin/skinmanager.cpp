@@ -315,9 +315,9 @@ void SkinManager::drawControl() {
         return 1 + (on ? 2 * shuffleRepeatImgButtonYDistance : 0) +
                (pressed ? shuffleRepeatImgButtonYDistance : 0);
     };
-    graphics->drawImage(&shuffleRepImage, repeatButtonWidth + 2, row(shuffle, shufflePressed),
-                        shuffleButtonWidth, shuffleRepeatImgButtonHeight, shuffleRepeatLeft,
-                        shuffleRepeatTop);
+    graphics->drawImage(&shuffleRepImage, repeatButtonWidth + 2,
+                        row(shuffle || shufflePressed, shufflePressed), shuffleButtonWidth,
+                        shuffleRepeatImgButtonHeight, shuffleRepeatLeft, shuffleRepeatTop);
     graphics->drawImage(&shuffleRepImage, 1, row(repeat, repeatPressed), repeatButtonWidth,
                         shuffleRepeatImgButtonHeight, repeatLeft, shuffleRepeatTop);
 }

@@ -107,6 +107,8 @@ public:
     int titleScroll = -5;         // guarded by titleLock
     unsigned int titleCells = 0;  // cells the last title piece covered; guarded by titleLock
     std::atomic<int> status{0};   // 1 playing, 0 paused, -1 stopped
+    // Lit buttons. The daemon's repeat-all setting; shuffle has no lasting
+    // state (its button shuffles once and is lit only while held).
     std::atomic<bool> shuffle{false};
     std::atomic<bool> repeat{false};
 

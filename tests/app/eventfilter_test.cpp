@@ -87,6 +87,8 @@ public:
         return level;
     }
     void seek(long ms) override { calls.push_back("seek " + std::to_string(ms)); }
+    void setRepeatAll(bool on) override { calls.push_back(on ? "repeatAll on" : "repeatAll off"); }
+    void shufflePlaylist() override { calls.push_back("shufflePlaylist"); }
 };
 
 // A filter state built up in the table's rows: S(Phase::Started).unfocused().
@@ -389,6 +391,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case("ReleaseOnAButtonLater", S(Started).volumeRead().touching(Capture::Buttons),
              touch(110, 95, false), S(Started).volumeRead())
             .calls({"next", "present"}),
+        Case("ReleaseOnShuffleShufflesOnce", S(Started).volumeRead().touching(Capture::Buttons),
+             touch(170, 95, false), S(Started).volumeRead())
+            .calls({"shufflePlaylist", "present"}),
+        Case("ReleaseOnRepeatSetsTheDaemons", S(Started).volumeRead().touching(Capture::Buttons),
+             touch(215, 95, false), S(Started).volumeRead())
+            .calls({"repeatAll on", "present"}),
         Case("ReleaseOffTheButtons", S(Started).volumeRead().touching(Capture::Buttons),
              touch(230, 5, false), S(Started).volumeRead())
             .calls({"present"}),

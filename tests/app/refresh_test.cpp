@@ -46,6 +46,9 @@ TEST(Refresh, StartsOnTheStartNotificationWithTrackAndStatusEveryEleventhTick) {
         Lines expected = {"playback_playtime"};
         if (tick % 11 == 3)
             expected = {"playback_current_id", "get_info", "playback_status", "playback_playtime"};
+        // The repeat setting is read once, then followed through its broadcast.
+        if (tick == 3)
+            expected.insert(expected.end() - 1, {"broadcast 4", "get_value playlist.repeat_all"});
         EXPECT_EQ(seen[tick - 1], expected) << "tick " << tick;
     }
 }

@@ -14,7 +14,8 @@ void PrintTo(const TouchAction& action, std::ostream* os) {
                                         "Stop",           "Next",     "Seek",   "SetVolume",
                                         "ToggleTimeMode", "Shuffle",  "Repeat", "Close"};
     *os << names[action.kind];
-    if (action.kind == TouchAction::Seek || action.kind == TouchAction::SetVolume)
+    if (action.kind == TouchAction::Seek || action.kind == TouchAction::SetVolume ||
+        action.kind == TouchAction::Repeat)
         *os << " " << action.value;
 }
 
@@ -188,7 +189,7 @@ ButtonCase tap(const char* name, unsigned int x, unsigned int y, bool hit, Touch
 const TouchAction previous = act(TouchAction::Previous), play = act(TouchAction::Play),
                   pause = act(TouchAction::Pause), stop = act(TouchAction::Stop),
                   next = act(TouchAction::Next), shuffle = act(TouchAction::Shuffle),
-                  repeat = act(TouchAction::Repeat);
+                  repeatOn = act(TouchAction::Repeat, 1), repeatOff = act(TouchAction::Repeat, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Skin, Buttons,
@@ -199,12 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
         tap("Next", 107, 90, true, next), tap("NextRightEdge", 128, 90, true, next),
         tap("RightOfTheStrip", 129, 90, false, none), tap("LeftOfTheStrip", 14, 90, false, none),
         tap("AboveTheStrip", 40, 87, false, none), tap("BelowTheStrip", 40, 106, false, none),
-        tap("Shuffle", 170, 95, true, shuffle, true),
-        tap("ShuffleLeftEdge", 159, 89, true, shuffle, true),
-        tap("GapBelongsToShuffle", 204, 95, true, shuffle, true),
-        tap("Repeat", 210, 95, true, repeat, false, true),
-        tap("RepeatLeftEdge", 205, 95, true, repeat, false, true),
-        tap("RepeatRightEdge", 231, 101, true, repeat, false, true),
+        tap("Shuffle", 170, 95, true, shuffle), tap("ShuffleLeftEdge", 159, 89, true, shuffle),
+        tap("GapBelongsToShuffle", 204, 95, true, shuffle),
+        tap("Repeat", 210, 95, true, repeatOn, false, true),
+        tap("RepeatLeftEdge", 205, 95, true, repeatOn, false, true),
+        tap("RepeatRightEdge", 231, 101, true, repeatOn, false, true),
         tap("RightOfRepeat", 232, 95, false, none), tap("BelowShuffle", 170, 102, false, none),
         ButtonCase{"SlideToAnotherButton",
                    {{Press, 40, 90, true}, {Move, 90, 90, true}, {Release, 90, 90, false}},
@@ -223,13 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ButtonCase{"SlideFromShuffleToRepeat",
                    {{Press, 170, 95, true}, {Move, 210, 95, true}, {Release, 210, 95, false}},
-                   {repeat},
+                   {repeatOn},
                    false,
                    true},
         ButtonCase{"SlideFromTransportToShuffle",
                    {{Press, 40, 90, true}, {Move, 170, 95, true}, {Release, 170, 95, false}},
                    {shuffle},
-                   true,
+                   false,
                    false},
         ButtonCase{"SlideFromRepeatToTransport",
                    {{Press, 210, 95, true}, {Move, 20, 95, true}, {Release, 20, 95, false}},
@@ -242,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {Press, 180, 95, true},
                     {Release, 180, 95, false}},
                    {shuffle, shuffle},
+                   false,
+                   false},
+        ButtonCase{"RepeatTwice",
+                   {{Press, 210, 95, true},
+                    {Release, 210, 95, false},
+                    {Press, 220, 95, true},
+                    {Release, 220, 95, false}},
+                   {repeatOn, repeatOff},
                    false,
                    false}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"LastButtonHeld", true, 4, false, false, false, false, 4, 1, 1},
         ControlCase{"IndexWithoutPress", false, 2, false, false, false, false, -1, 1, 1},
         ControlCase{"PressWithoutIndex", true, -1, false, false, false, false, -1, 1, 1},
-        ControlCase{"ShuffleOffHeld", false, -1, false, true, false, false, -1, 16, 1},
+        ControlCase{"ShuffleLitWhileHeld", false, -1, false, true, false, false, -1, 46, 1},
         ControlCase{"ShuffleOnHeldRepeatOff", false, -1, true, true, false, false, -1, 46, 1},
         ControlCase{"RepeatOn", false, -1, false, false, true, false, -1, 1, 31},
         ControlCase{"RepeatOffHeld", false, -1, false, false, false, true, -1, 1, 16},
