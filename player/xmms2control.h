@@ -29,6 +29,7 @@
 #include <glib.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ public:
     // Absolute position in the current track, in milliseconds.
     void seek(long ms);
 
-    // Queries of the refresh thread.
+    // Queries of the refresh thread. songInfo prints a failure once, and again
+    // only after a success or a different failure.
     unsigned int currentId();
     void songInfo(unsigned int id, SongInfo* info);
     int playbackStatus();     // 1 playing, 0 paused or unknown, -1 stopped
@@ -130,7 +132,9 @@ public:
 private:
     // Helpers for use while `exchange` is held.
     int fetchStatus();
-    void fetchSongInfo(unsigned int id, SongInfo* info);
+    // False, with the daemon's error text in `error`, when it has no such entry
+    // or failed; the caller reports it.
+    bool fetchSongInfo(unsigned int id, SongInfo* info, std::string& error);
     void startOrTickle();
     unsigned short readVolume(bool report);
     void sendVolume(unsigned short v, bool wait);
@@ -148,6 +152,8 @@ private:
     // Channels a volume is set on: "out" until the daemon's answer names others.
     std::vector<std::string> volumeChannels{"out"};
     bool channelsLearned = false;
+    // The failure songInfo reported last; none after a success.
+    std::optional<std::string> lastInfoError;
 
     // Followed through broadcasts once a new operation has asked for them.
     bool followingConfig = false;

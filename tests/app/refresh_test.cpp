@@ -72,6 +72,25 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
         EXPECT_NE(all.find(failure), std::string::npos) << failure;
 }
 
+// With nothing played, every track fetch asks for an entry that does not
+// exist: the failure is printed once, not every 1.1 s.
+TEST(Refresh, ALastingFailureIsPrintedOnce) {
+    Session s({}, true);
+    ASSERT_TRUE(s.ready());
+    auto fetches = [&s] {
+        const Lines log = s.daemon.log();
+        return std::count(log.begin(), log.end(), "get_info 0");
+    };
+    while (fetches() < 3) ASSERT_TRUE(s.daemon.waitForLineCount(s.mark() + 1));
+    EXPECT_EQ(s.close(), 0);
+    std::string all;
+    for (const std::string& line : s.app.outputLines()) all += line + "\n";
+    const std::string failure = "medialib get info returns error, No such entry\n";
+    const std::size_t first = all.find(failure);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(all.find(failure, first + 1), std::string::npos);
+}
+
 TEST(Refresh, AStormOfTouchesAndKeysWhileRefreshing) {
     Session s({}, true);
     ASSERT_TRUE(s.ready());
