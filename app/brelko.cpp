@@ -49,6 +49,8 @@ public:
     void volumeNoWait(unsigned short level) override { daemon.volumeNoWait(level); }
     unsigned short volumeRelNoWait(short delta) override { return daemon.volumeRelNoWait(delta); }
     void seek(long ms) override { daemon.seek(ms); }
+    void setRepeatAll(bool on) override { daemon.setRepeatAll(on); }
+    void shufflePlaylist() override { daemon.shufflePlaylist(); }
 
     // The track record of the refresh thread's fetches, reused for each.
     SongInfo track;
@@ -95,7 +97,11 @@ void MyApplication::refresh(unsigned long tick) {
         SongInfo& track = daemonPlayer->track;
         daemon.songInfo(daemon.currentId(), &track);
         skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
-        skin.setStatus(daemon.playbackStatus(), false, false);
+        const int status = daemon.playbackStatus();
+        // Read once, then followed through the daemon's broadcasts: no request.
+        const bool repeat = daemon.repeatAll();
+        // The daemon has no lasting shuffle mode: the button shuffles once.
+        skin.setStatus(status, false, repeat);
     }
     const unsigned int playTime = linked ? daemon.playTime() : 0;
     screen.drawAndPresent([&] {

@@ -65,7 +65,7 @@ private:
     time_t now() override;
 
     // One tick of the refresh thread: the player's play time (and on some
-    // ticks its track and status) into the skin, then one frame.
+    // ticks its track, status and repeat setting) into the skin, then one frame.
     void refresh(unsigned long tick);
 
     Screen& screen;

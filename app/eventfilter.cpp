@@ -1,6 +1,8 @@
 // The event filter's handlers; see eventfilter.h.
 #include "app/eventfilter.h"
 
+#include <algorithm>
+
 #include "config/volume.h"
 
 namespace {
@@ -240,13 +242,17 @@ void EventFilter::apply(const TouchAction& action) {
         case TouchAction::SetVolume:
             player->volumeNoWait(static_cast<unsigned short>(action.value));
             break;
+        case TouchAction::Shuffle:
+            player->shufflePlaylist();
+            break;
+        case TouchAction::Repeat:
+            player->setRepeatAll(action.value != 0);
+            break;
         case TouchAction::Close:
             host.close();
             break;
         case TouchAction::None:
-        case TouchAction::ToggleTimeMode:  // these are the skin's own state
-        case TouchAction::Shuffle:
-        case TouchAction::Repeat:
+        case TouchAction::ToggleTimeMode:  // the skin's own state
             break;
     }
 }
@@ -264,14 +270,10 @@ void EventFilter::fetchVolumeOnce() {
 unsigned short EventFilter::stepVolume(PlayerCommands& player, bool up) {
     // While the thread refreshes, a change that waits for nothing.
     if (host.refreshing()) return player.volumeRelNoWait(up ? volume::kStep : -volume::kStep);
-    unsigned short level;
-    if (up) {
-        level = static_cast<unsigned short>(player.volume() + volume::kStep);
-        if (level >= volume::kMax) level = volume::kMax;
-    } else {
-        level = static_cast<unsigned short>(player.volume() - volume::kStep);
-        if (volume::wrappedBelowZero(level)) level = 0;
-    }
-    player.volume(level);
-    return level;
+    // The daemon's level may be above our cap (another client may set up to
+    // 100): the skin shows what is sent, the level within 0..kMax.
+    const int level = player.volume() + (up ? volume::kStep : -volume::kStep);
+    const auto sent = static_cast<unsigned short>(std::clamp<int>(level, 0, volume::kMax));
+    player.volume(sent);
+    return sent;
 }

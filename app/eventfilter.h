@@ -59,6 +59,8 @@ public:
     virtual void volumeNoWait(unsigned short level) = 0;
     virtual unsigned short volumeRelNoWait(short delta) = 0;
     virtual void seek(long ms) = 0;
+    virtual void setRepeatAll(bool on) = 0;
+    virtual void shufflePlaylist() = 0;
 };
 
 class EventFilter {

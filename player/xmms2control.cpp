@@ -62,6 +62,7 @@ void collectChannel(const void* key, xmmsc_result_value_type_t type, const void*
     a.loudest = std::max(a.loudest, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)));
 }
 
+const char infoErrorFormat[] = "medialib get info returns error, %s\n";
 const char repeatAllKey[] = "playlist.repeat_all";
 // More events than this waiting for takeEvents give way to one Reload.
 const size_t maxPendingEvents = 4096;
@@ -385,20 +386,28 @@ unsigned int Xmms2Control::currentId() {
 void Xmms2Control::songInfo(unsigned int id, SongInfo* info) {
     Exchange hold(*this);
     if (!hold) return;
-    fetchSongInfo(id, info);
+    std::string error;
+    if (fetchSongInfo(id, info, error)) {
+        lastInfoError.reset();
+        return;
+    }
+    // The refresh thread asks again and again (with nothing played, for an
+    // entry that does not exist): a lasting failure is told once.
+    if (lastInfoError != error) printf(infoErrorFormat, error.c_str());
+    lastInfoError = std::move(error);
 }
 
-void Xmms2Control::fetchSongInfo(unsigned int id, SongInfo* info) {
+bool Xmms2Control::fetchSongInfo(unsigned int id, SongInfo* info, std::string& error) {
     xmmsc_result_t* result = xmmsc_medialib_get_info(connection, id);
     xmmsc_result_wait(result);
     if (xmmsc_result_iserror(result)) {
-        printf("medialib get info returns error, %s\n", xmmsc_result_get_error(result));
+        error = xmmsc_result_get_error(result);
         xmmsc_result_unref(result);
         copyText(info->artist, "---       ", 98);
         copyText(info->title, "---       ", 511);
         info->bitrate = 0;
         info->duration = 0;
-        return;
+        return false;
     }
 
     auto text = [result](const char* key, const char* fallback) {
@@ -443,6 +452,7 @@ void Xmms2Control::fetchSongInfo(unsigned int id, SongInfo* info) {
         copyText(info->display, info->url + start, end - start);
     }
     xmmsc_result_unref(result);
+    return true;
 }
 
 int Xmms2Control::playbackStatus() {
@@ -498,7 +508,8 @@ void Xmms2Control::refreshPlaylist(std::vector<SongInfo>& list) {
             continue;  // an entry without an id is skipped
         }
         SongInfo info;
-        fetchSongInfo(id, &info);
+        std::string error;
+        if (!fetchSongInfo(id, &info, error)) printf(infoErrorFormat, error.c_str());
         list.push_back(info);
         printf("9 - %s\n", info.display);
     }

@@ -41,6 +41,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,7 +125,8 @@ public:
     // The level last read or set, sending nothing.
     unsigned short lastVolume();
 
-    // Queries of the refresh thread.
+    // Queries of the refresh thread. songInfo prints a failure once, and again
+    // only after a success or a different failure.
     unsigned int currentId();
     void songInfo(unsigned int id, SongInfo* info);
     int playbackStatus();     // 1 playing, 0 paused or unknown, -1 stopped
@@ -167,7 +169,9 @@ private:
 
     // Helpers for use while `exchange` is held.
     int fetchStatus();
-    void fetchSongInfo(unsigned int id, SongInfo* info);
+    // False, with the daemon's error text in `error`, when it has no such entry
+    // or failed; the caller reports it.
+    bool fetchSongInfo(unsigned int id, SongInfo* info, std::string& error);
     void startOrTickle();
     unsigned short readVolume(bool report);
     void sendVolume(unsigned short v, bool wait);
@@ -200,6 +204,8 @@ private:
     // Channels a volume is set on: "out" until the daemon's answer names others.
     std::vector<std::string> volumeChannels{"out"};
     bool channelsLearned = false;
+    // The failure songInfo reported last; none after a success.
+    std::optional<std::string> lastInfoError;
 
     // Followed through broadcasts once a new operation has asked for them.
     bool followingConfig = false;

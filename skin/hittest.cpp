@@ -1,6 +1,7 @@
 // Touch hit tests of the main window: each `verify...` operation tests one
 // control's rectangle, updates the touch state that the next frame shows,
 // and on release reports what the touch means. Runs on the event-loop thread.
+#include "display/canvas.h"
 #include "skin/geometry.h"
 #include "skin/skinmanager.h"
 
@@ -22,6 +23,9 @@ constexpr Rect transport{controlLeft, controlTop, controlLeft + controlWidth,
 constexpr Rect shuffleRepeat{shuffleRepeatLeft, shuffleRepeatTop, repeatLeft + repeatButtonWidth,
                              shuffleRepeatTop + shuffleRepeatImgButtonHeight};
 constexpr Rect seekBar{prBarLeft, prBarTop, prBarLeft + prBarWidth, prBarTop + prBarHeigth};
+// Up to the screen's edge: a touch beyond it (or at a negative x, which is
+// huge unsigned) is no touch on the close box.
+constexpr Rect closeBox{238 - titleBarHeigth, 0, Canvas::WIDTH, titleBarHeigth - 2};
 
 int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
@@ -54,7 +58,8 @@ TouchAction SkinManager::verifyVolReleased(unsigned int x) {
 }
 
 bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
-    if (status <= 0) return false;  // seeking only while playing
+    // Seeking only while playing, and within a known length (not in a stream).
+    if (status <= 0 || songLength == 0) return false;
     if (!seekBar.contains(x, y)) return false;
     // Position first: the refresh thread draws the held thumb as soon as it
     // sees the flag, and must not draw it at a stale position.
@@ -68,9 +73,12 @@ void SkinManager::verifyProgressMoved(unsigned int x) { calcPrX(static_cast<int>
 TouchAction SkinManager::verifyProgressReleased(unsigned int x) {
     calcPrX(static_cast<int>(x));
     progressDragging = false;
+    // The track may have become a stream since the press.
+    const unsigned long long length = songLength;
+    if (length == 0) return {};
     // 64-bit product: exact also for songs too long for 32 bits (> 23598 s).
     const unsigned long long offset = static_cast<unsigned int>(progressX - prBarGuideBaseX);
-    const unsigned long long target = 1000ULL * songLength * offset / prBarMaxPos;
+    const unsigned long long target = 1000ULL * length * offset / prBarMaxPos;
     return {TouchAction::Seek, static_cast<long>(target)};
 }
 
@@ -131,11 +139,11 @@ TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
                                                               TouchAction::Stop, TouchAction::Next};
             action.kind = transport[controlBtnIndex];
         } else if (shufflePressed) {
-            shuffle = !shuffle;
             action.kind = TouchAction::Shuffle;
         } else if (repeatPressed) {
-            repeat = !repeat;
-            action.kind = TouchAction::Repeat;
+            const bool on = !repeat;
+            repeat = on;
+            action = {TouchAction::Repeat, on ? 1 : 0};
         }
     }
     controlBtnIndex = -1;
@@ -146,7 +154,5 @@ TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
 }
 
 TouchAction SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
-    const bool inCorner = x >= static_cast<unsigned int>(238 - titleBarHeigth) &&
-                          y < static_cast<unsigned int>(titleBarHeigth - 2);
-    return inCorner ? TouchAction{TouchAction::Close} : TouchAction{};
+    return closeBox.contains(x, y) ? TouchAction{TouchAction::Close} : TouchAction{};
 }

@@ -4,6 +4,8 @@
 // the canvas to the screen.
 #include "skin/skinmanager.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,61 @@ const char titleSeparator[] = "\t\t\t\t ";
 const unsigned int separatorLength = sizeof titleSeparator - 1;
 // Title glyphs shown at once from titleLeft; longer titles scroll.
 const unsigned int titleWindow = 17;
+// The scroll position of a new title: its beginning, held for five draws.
+const int scrollStart = -5;
+
+// The number fields of the song information area (length, bit rate, sample
+// rate) hold one character per TEXT cell. Each form fits its cells, so no
+// glyph other than a digit, a letter, a blank or the field's own punctuation
+// is ever drawn there.
+using LengthText = std::array<char, 8>;   // "(mm:ss)"
+using BitrateText = std::array<char, 4>;  // three cells
+using RateText = std::array<char, 3>;     // two cells
+
+char digit(unsigned int n) { return static_cast<char>('0' + n % 10); }
+
+// "(mm:ss)"; from 100 minutes on hours and minutes, "(01H45)"; dashes for a
+// stream or an entry without a length.
+LengthText lengthText(unsigned int seconds) {
+    if (seconds == 0) return {'(', '-', '-', ':', '-', '-', ')', '\0'};
+    unsigned int high = seconds / 60, low = seconds % 60;
+    char separator = ':';
+    if (high > 99) {
+        const unsigned int minutes = std::min(high, 99u * 60 + 59);
+        high = minutes / 60;
+        low = minutes % 60;
+        separator = 'H';
+    }
+    return {'(', digit(high / 10), digit(high), separator, digit(low / 10), digit(low), ')', '\0'};
+}
+
+// kbit/s: "064" up to 999, then thousands, K and hundreds ("1K4" for 1411),
+// from 10000 on thousands and K ("12K").
+BitrateText bitrateText(unsigned int kbps) {
+    if (kbps < 1000) return {digit(kbps / 100), digit(kbps / 10), digit(kbps), '\0'};
+    if (kbps < 10000) return {digit(kbps / 1000), 'K', digit(kbps / 100), '\0'};
+    const unsigned int thousands = std::min(kbps / 1000, 99u);
+    return {digit(thousands / 10), digit(thousands), 'K', '\0'};
+}
+
+// kHz: "44", "08"; from 100 on its top two digits ("19" for 192).
+RateText rateText(unsigned int khz) {
+    while (khz > 99) khz /= 10;
+    return {digit(khz / 10), digit(khz), '\0'};
+}
+
+// The TEXT cell of a number field's character; anything else is the blank.
+struct Cell {
+    int x, y;
+};
+Cell fieldCell(char c) {
+    static const char punctuation[] = "|.:()-";  // the digit row's, from x 50
+    if (c >= '0' && c <= '9') return {5 * (c - '0'), 6};
+    if (c >= 'A' && c <= 'Z') return {5 * (c - 'A'), 0};
+    if (const char* at = std::strchr(punctuation, c))  // c is never the terminator
+        return {50 + 5 * static_cast<int>(at - punctuation), 6};
+    return {25, 12};
+}
 
 // Parses like sscanf's "%x" (white space, sign, optional 0x, hex digits) but
 // with defined results for out-of-range values. Leaves `field` alone when
@@ -149,6 +206,9 @@ void SkinManager::setSongInfo(unsigned int length, const char* newTitle, unsigne
     char* upper = toupper(newTitle);
     {
         std::lock_guard<std::mutex> hold(titleLock);
+        // The same title goes on scrolling; a new one starts at its beginning.
+        if (title == nullptr || upper == nullptr || std::strcmp(title, upper) != 0)
+            titleScroll = scrollStart;
         std::free(title);
         title = upper;
     }
@@ -165,7 +225,9 @@ bool SkinManager::setStatus(unsigned int newStatus, bool newShuffle, bool newRep
 }
 
 void SkinManager::setVolume(unsigned short level) {
-    volumeX = static_cast<int>(static_cast<unsigned int>(volMaxPos) * level / volMaxVal);
+    // Another client may set the daemon up to 100: above our cap is the full bar.
+    const unsigned int shown = std::min<unsigned int>(level, volMaxVal);
+    volumeX = static_cast<int>(static_cast<unsigned int>(volMaxPos) * shown / volMaxVal);
 }
 
 void SkinManager::calcVolX(int x) {
@@ -187,11 +249,11 @@ void SkinManager::drawMain() {
 }
 
 void SkinManager::drawProgresBar(unsigned int seconds) {
-    // A song without a length is shown as one second long, so the division
-    // below is always defined.
-    if (songLength == 0) songLength = 1;
+    // A stream, or an entry without a length: the time counts up and the
+    // thumb rests at the start.
     const unsigned int length = songLength;
-    const unsigned int t = seconds < length ? seconds : length;
+    const bool known = length > 0;
+    const unsigned int t = known ? std::min(seconds, length) : seconds;
 
     unsigned int thumbX;
     int thumbSprite = prBarWidth;
@@ -204,13 +266,14 @@ void SkinManager::drawProgresBar(unsigned int seconds) {
         thumbX = progressX;
         progressHold = false;
     } else {
-        thumbX = prBarGuideBaseX + static_cast<unsigned int>(prBarMaxPos) * t / length;
+        thumbX =
+            prBarGuideBaseX + (known ? static_cast<unsigned int>(prBarMaxPos) * t / length : 0);
     }
     graphics->drawImage(&posBarImage, 0, 0, prBarWidth, prBarHeigth, prBarLeft, prBarTop);
     graphics->drawImage(&posBarImage, thumbSprite, 0, prBarGuideWidth, prBarHeigth,
                         thumbX - prBarGuideWidth / 2, prBarTop);
 
-    const bool elapsed = timeMode == 0;
+    const bool elapsed = timeMode == 0 || !known;
     const unsigned int shown = elapsed ? t : length - t;
     const int signCell = elapsed ? 90 : 99;  // blank cell or minus sign
     graphics->drawImage(&numImage, signCell, 0, 9, 13, timeLeft, timeTop);
@@ -258,9 +321,9 @@ void SkinManager::drawControl() {
         return 1 + (on ? 2 * shuffleRepeatImgButtonYDistance : 0) +
                (pressed ? shuffleRepeatImgButtonYDistance : 0);
     };
-    graphics->drawImage(&shuffleRepImage, repeatButtonWidth + 2, row(shuffle, shufflePressed),
-                        shuffleButtonWidth, shuffleRepeatImgButtonHeight, shuffleRepeatLeft,
-                        shuffleRepeatTop);
+    graphics->drawImage(&shuffleRepImage, repeatButtonWidth + 2,
+                        row(shuffle || shufflePressed, shufflePressed), shuffleButtonWidth,
+                        shuffleRepeatImgButtonHeight, shuffleRepeatLeft, shuffleRepeatTop);
     graphics->drawImage(&shuffleRepImage, 1, row(repeat, repeatPressed), repeatButtonWidth,
                         shuffleRepeatImgButtonHeight, repeatLeft, shuffleRepeatTop);
 }
@@ -272,9 +335,12 @@ void SkinManager::drawEqpl() {
                         eqplLeft + eqplBtnSpace, eqplTop);
 }
 
-void SkinManager::drawSmallDigit(unsigned int digit, int x, int y) {
-    // Only the left four columns of the five-wide cell: the fifth is spacing.
-    graphics->drawImage(&textImage, 5 * digit, 6, 4, 6, x, y);
+void SkinManager::drawField(const char* text, int x, int y) {
+    for (; *text != '\0'; ++text, x += 5) {
+        // Only the left four columns of the five-wide cell: the fifth is spacing.
+        const Cell cell = fieldCell(*text);
+        graphics->drawImage(&textImage, cell.x, cell.y, 4, 6, x, y);
+    }
 }
 
 void SkinManager::drawTitle() {
@@ -282,22 +348,9 @@ void SkinManager::drawTitle() {
     const int playPauseCell = state == 1 ? 0 : state == 0 ? 9 : 18;
     graphics->drawImage(&playPauseImage, playPauseCell, 0, 9, 9, playingLeft, playPausTop);
 
-    const unsigned int length = songLength;
-    graphics->drawImage(&textImage, 65, 6, 4, 6, lengthLeft, timeTop);
-    graphics->drawImage(&textImage, 70, 6, 4, 6, lengthLeft + 30, timeTop);
-    graphics->drawImage(&textImage, 60, 6, 4, 6, lengthLeft + 15, timeTop);
-    drawSmallDigit(length / 600, lengthLeft + 5, timeTop);
-    drawSmallDigit(length / 60 % 10, lengthLeft + 10, timeTop);
-    drawSmallDigit(length % 60 / 10, lengthLeft + 20, timeTop);
-    drawSmallDigit(length % 10, lengthLeft + 25, timeTop);
-
-    const unsigned int rate = bitrate;
-    drawSmallDigit(rate / 100, bpsLeft, freqTop);
-    drawSmallDigit(rate / 10 % 10, bpsLeft + 5, freqTop);
-    drawSmallDigit(rate % 10, bpsLeft + 10, freqTop);
-    const unsigned int khz = frequency;
-    drawSmallDigit(khz / 10, freqLeft, freqTop);
-    drawSmallDigit(khz % 10, freqLeft + 5, freqTop);
+    drawField(lengthText(songLength).data(), lengthLeft, timeTop);
+    drawField(bitrateText(bitrate).data(), bpsLeft, freqTop);
+    drawField(rateText(frequency).data(), freqLeft, freqTop);
 
     // Left half of MONOSTER is stereo, right half mono; top row lit.
     const unsigned int half = monoStereoImage.getWidth() / 2;
@@ -311,7 +364,7 @@ void SkinManager::drawTitle() {
     unsigned int start = 0;
     if (n > titleWindow) {
         titleScroll++;
-        if (titleScroll >= static_cast<int>(n)) titleScroll = -5;
+        if (titleScroll >= static_cast<int>(n)) titleScroll = scrollStart;
         if (titleScroll > 0) start = titleScroll;
     }
     // The window onto title + separator: a short title is drawn whole with
@@ -321,6 +374,11 @@ void SkinManager::drawTitle() {
     unsigned int count = 0;
     for (unsigned int i = start; i < end && i < n + separatorLength; i++)
         piece[count++] = i < n ? text[i] : titleSeparator[i - n];
+    // Blanks over the cells a longer piece covered, so that no glyph of an
+    // earlier title stays to the right of this one.
+    const unsigned int textCells = count;
+    while (count < titleCells) piece[count++] = ' ';
+    titleCells = textCells;
     piece[count] = '\0';
     skinFont->drawSmallText(piece, titleLeft, timeTop);
 }

@@ -42,7 +42,10 @@ public:
     // progress; always returns 0.
     int load(const char* name, Graphics* g);
 
-    // State setters; they draw nothing.
+    // State setters; they draw nothing. A length of 0 is a stream or an entry
+    // without a length; a title other than the stored one starts scrolling
+    // from its beginning. Volume levels above volume::kMax (another client
+    // may set up to 100) show as the full bar.
     void setSongInfo(unsigned int length, const char* title, unsigned int frequency,
                      unsigned int bitrate, bool stereo);
     bool setStatus(unsigned int status, bool shuffle, bool repeat);
@@ -101,9 +104,12 @@ public:
     std::atomic<unsigned int> frequency{44};  // kHz
     std::atomic<unsigned int> bitrate{64};    // kbit/s
     std::atomic<bool> stereo{true};
-    char* title = nullptr;       // upper case, malloc'ed; guarded by titleLock
-    int titleScroll = -5;        // refresh thread only
-    std::atomic<int> status{0};  // 1 playing, 0 paused, -1 stopped
+    char* title = nullptr;        // upper case, malloc'ed; guarded by titleLock
+    int titleScroll = -5;         // guarded by titleLock
+    unsigned int titleCells = 0;  // cells the last title piece covered; guarded by titleLock
+    std::atomic<int> status{0};   // 1 playing, 0 paused, -1 stopped
+    // Lit buttons. The daemon's repeat-all setting; shuffle has no lasting
+    // state (its button shuffles once and is lit only while held).
     std::atomic<bool> shuffle{false};
     std::atomic<bool> repeat{false};
 
@@ -123,5 +129,6 @@ public:
     std::mutex titleLock;
 
 private:
-    void drawSmallDigit(unsigned int digit, int x, int y);
+    // A number field: one TEXT cell per character, 5 pixels apart.
+    void drawField(const char* text, int x, int y);
 };

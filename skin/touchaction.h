@@ -1,7 +1,7 @@
 // What a touch on the main window means, as the skin's hit tests report it
 // (SkinManager::verify...). The skin keeps its own state (held buttons, the
-// time mode, shuffle and repeat); the application carries out the rest on
-// the player:
+// time mode, the repeat button it shows); the application carries out the
+// rest on the player:
 //
 //   TouchAction action = skin.verifyControlReleased(x, y);
 //   if (action.kind == TouchAction::Play) player.play();
@@ -20,13 +20,13 @@ struct TouchAction {
         Seek,            // to `value` milliseconds into the track
         SetVolume,       // to level `value`, 0..volume::kMax
         ToggleTimeMode,  // the skin switched between elapsed and remaining time
-        Shuffle,         // the skin toggled its shuffle button
-        Repeat,          // the skin toggled its repeat button
+        Shuffle,         // shuffle the playlist once
+        Repeat,          // the skin toggled its repeat button: the daemon's setting to `value`
         Close,           // the program is to end
     };
 
     Kind kind = None;
-    long value = 0;  // Seek and SetVolume only
+    long value = 0;  // Seek, SetVolume, and Repeat (1 on, 0 off) only
 
     explicit operator bool() const { return kind != None; }
     bool operator==(const TouchAction& other) const {

@@ -87,6 +87,8 @@ public:
         return level;
     }
     void seek(long ms) override { calls.push_back("seek " + std::to_string(ms)); }
+    void setRepeatAll(bool on) override { calls.push_back(on ? "repeatAll on" : "repeatAll off"); }
+    void shufflePlaylist() override { calls.push_back("shufflePlaylist"); }
 };
 
 // A filter state built up in the table's rows: S(Phase::Started).unfocused().
@@ -334,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
             .calls({"volume", "volume 0"})
             .consumed()
             .volume(3, 0),
+        Case("VolumeDownStoppedFromAboveTheCap", S(Started), volumeDown, S(Started))
+            .calls({"volume", "volume 85"})
+            .consumed()
+            .volume(100, 54),
         Case("VolumeDownStopped", S(Started), volumeDown, S(Started))
             .calls({"volume", "volume 45"})
             .consumed()
@@ -385,6 +391,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case("ReleaseOnAButtonLater", S(Started).volumeRead().touching(Capture::Buttons),
              touch(110, 95, false), S(Started).volumeRead())
             .calls({"next", "present"}),
+        Case("ReleaseOnShuffleShufflesOnce", S(Started).volumeRead().touching(Capture::Buttons),
+             touch(170, 95, false), S(Started).volumeRead())
+            .calls({"shufflePlaylist", "present"}),
+        Case("ReleaseOnRepeatSetsTheDaemons", S(Started).volumeRead().touching(Capture::Buttons),
+             touch(215, 95, false), S(Started).volumeRead())
+            .calls({"repeatAll on", "present"}),
         Case("ReleaseOffTheButtons", S(Started).volumeRead().touching(Capture::Buttons),
              touch(230, 5, false), S(Started).volumeRead())
             .calls({"present"}),
@@ -399,6 +411,12 @@ INSTANTIATE_TEST_SUITE_P(
             .calls({"close"}),
         Case("ReleaseWithoutAPressOnClose", S(NotStarted), touch(239, 0, false), S(NotStarted))
             .calls({"close"}),
+        // Beyond the screen's edges nothing is hit, the close box neither.
+        Case("ReleaseLeftOfTheScreenAtTheTop", S(Started).touching(), touch(-2, 5, false),
+             S(Started)),
+        Case("ReleaseJustLeftOfTheScreen", S(NotStarted), touch(-1, 12, false), S(NotStarted)),
+        Case("ReleaseRightOfTheScreen", S(Started).touching(), touch(300, 5, false), S(Started)),
+        Case("PressLeftOfTheScreen", S(Started), touch(-2, 5, true), S(Started).touching()),
         Case("ReleaseElsewhere", S(Started).touching(), touch(100, 63, false), S(Started)),
         Case("ReleaseWhileClosingKeepsTheCapture", S(Started).touching(Capture::Volume),
              touch(100, 63, false), S(Started).captured(Capture::Volume))

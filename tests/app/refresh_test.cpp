@@ -46,6 +46,9 @@ TEST(Refresh, StartsOnTheStartNotificationWithTrackAndStatusEveryEleventhTick) {
         Lines expected = {"playback_playtime"};
         if (tick % 11 == 3)
             expected = {"playback_current_id", "get_info", "playback_status", "playback_playtime"};
+        // The repeat setting is read once, then followed through its broadcast.
+        if (tick == 3)
+            expected.insert(expected.end() - 1, {"broadcast 4", "get_value playlist.repeat_all"});
         EXPECT_EQ(seen[tick - 1], expected) << "tick " << tick;
     }
 }
@@ -55,7 +58,8 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.daemon.waitForLine("playback_status"));
     s.daemon.kill();
-    EXPECT_TRUE(s.app.waitForFrames(3));  // the thread goes on drawing
+    // The thread goes on drawing: the status it can no longer read shows as paused.
+    EXPECT_TRUE(s.app.waitForFrames(1));
     EXPECT_EQ(s.send("key 0x1005 press"), "ok");
     EXPECT_EQ(s.send("key 0x1016 press"), "ok");
     EXPECT_EQ(s.close(), 0);
@@ -68,6 +72,25 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
     std::string all;
     for (const std::string& line : output) all += line + "\n";
     EXPECT_EQ(all.find("Failed to get playback play time"), std::string::npos);
+}
+
+// With nothing played, every track fetch asks for an entry that does not
+// exist: the failure is printed once, not every 1.1 s.
+TEST(Refresh, ALastingFailureIsPrintedOnce) {
+    Session s({}, true);
+    ASSERT_TRUE(s.ready());
+    auto fetches = [&s] {
+        const Lines log = s.daemon.log();
+        return std::count(log.begin(), log.end(), "get_info 0");
+    };
+    while (fetches() < 3) ASSERT_TRUE(s.daemon.waitForLineCount(s.mark() + 1));
+    EXPECT_EQ(s.close(), 0);
+    std::string all;
+    for (const std::string& line : s.app.outputLines()) all += line + "\n";
+    const std::string failure = "medialib get info returns error, No such entry\n";
+    const std::size_t first = all.find(failure);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(all.find(failure, first + 1), std::string::npos);
 }
 
 TEST(Refresh, AStormOfTouchesAndKeysWhileRefreshing) {

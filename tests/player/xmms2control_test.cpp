@@ -608,6 +608,32 @@ TEST_F(PlayerTest, SongInfoErrorKeepsTheDisplay) {
     EXPECT_EQ(info.samplerate, 22);
 }
 
+// The refresh thread asks for the current entry's information again and
+// again: a failure is printed once, and again after a success or another one.
+TEST_F(PlayerTest, SongInfoTellsALastingFailureOnce) {
+    connect();
+    const std::string noEntry = "medialib get info returns error, No such entry\n";
+    const struct {
+        unsigned int id;
+        bool daemonGone;  // killed before this step
+        std::string printed;
+    } steps[] = {
+        {99, false, noEntry},
+        {99, false, ""},
+        {98, false, ""},  // the same failure
+        {4, false, ""},
+        {99, false, noEntry},
+        {99, true, "medialib get info returns error, Disconnected\n"},
+        {4, false, ""},
+    };
+    SongInfo info;
+    for (const auto& step : steps) {
+        if (step.daemonGone) daemon->kill();
+        EXPECT_EQ(printedBy([&] { control->songInfo(step.id, &info); }), step.printed)
+            << "entry " << step.id;
+    }
+}
+
 TEST_F(PlayerTest, StatusAndPlayTime) {
     connect();
     EXPECT_EQ(control->playbackStatus(), -1);

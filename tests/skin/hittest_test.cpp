@@ -14,7 +14,8 @@ void PrintTo(const TouchAction& action, std::ostream* os) {
                                         "Stop",           "Next",     "Seek",   "SetVolume",
                                         "ToggleTimeMode", "Shuffle",  "Repeat", "Close"};
     *os << names[action.kind];
-    if (action.kind == TouchAction::Seek || action.kind == TouchAction::SetVolume)
+    if (action.kind == TouchAction::Seek || action.kind == TouchAction::SetVolume ||
+        action.kind == TouchAction::Repeat)
         *os << " " << action.value;
 }
 
@@ -92,11 +93,13 @@ TEST_F(HitTest, SeekBarTakesPressesOnlyWhilePlaying) {
     for (const auto& p : presses) {
         SkinManager fresh;
         fresh.status = p.status;
+        fresh.songLength = 300;
         EXPECT_EQ(fresh.verifyProgressPressed(p.x, p.y), p.hit)
             << "status " << p.status << " at " << p.x << "," << p.y;
         EXPECT_EQ(fresh.progressDragging, p.hit);
     }
     skin.status = 1;
+    skin.songLength = 300;
     ASSERT_TRUE(skin.verifyProgressPressed(122, 75));
     EXPECT_EQ(skin.progressX, 122);
     skin.verifyProgressMoved(5);
@@ -121,6 +124,18 @@ TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
             << "length " << r.length << " at " << r.x;
         EXPECT_FALSE(skin.progressDragging);
     }
+}
+
+// A stream (length 0) has no position to seek to: the bar takes no press,
+// and a thumb held while the track became a stream seeks nowhere.
+TEST_F(HitTest, AStreamHasNothingToSeekIn) {
+    skin.status = 1;
+    skin.songLength = 0;
+    EXPECT_FALSE(skin.verifyProgressPressed(122, 75));
+    EXPECT_FALSE(skin.progressDragging);
+    skin.progressDragging = true;
+    EXPECT_EQ(skin.verifyProgressReleased(122), none);
+    EXPECT_FALSE(skin.progressDragging);
 }
 
 enum Kind { Press, Move, Release };
@@ -174,7 +189,7 @@ ButtonCase tap(const char* name, unsigned int x, unsigned int y, bool hit, Touch
 const TouchAction previous = act(TouchAction::Previous), play = act(TouchAction::Play),
                   pause = act(TouchAction::Pause), stop = act(TouchAction::Stop),
                   next = act(TouchAction::Next), shuffle = act(TouchAction::Shuffle),
-                  repeat = act(TouchAction::Repeat);
+                  repeatOn = act(TouchAction::Repeat, 1), repeatOff = act(TouchAction::Repeat, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Skin, Buttons,
@@ -185,12 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
         tap("Next", 107, 90, true, next), tap("NextRightEdge", 128, 90, true, next),
         tap("RightOfTheStrip", 129, 90, false, none), tap("LeftOfTheStrip", 14, 90, false, none),
         tap("AboveTheStrip", 40, 87, false, none), tap("BelowTheStrip", 40, 106, false, none),
-        tap("Shuffle", 170, 95, true, shuffle, true),
-        tap("ShuffleLeftEdge", 159, 89, true, shuffle, true),
-        tap("GapBelongsToShuffle", 204, 95, true, shuffle, true),
-        tap("Repeat", 210, 95, true, repeat, false, true),
-        tap("RepeatLeftEdge", 205, 95, true, repeat, false, true),
-        tap("RepeatRightEdge", 231, 101, true, repeat, false, true),
+        tap("Shuffle", 170, 95, true, shuffle), tap("ShuffleLeftEdge", 159, 89, true, shuffle),
+        tap("GapBelongsToShuffle", 204, 95, true, shuffle),
+        tap("Repeat", 210, 95, true, repeatOn, false, true),
+        tap("RepeatLeftEdge", 205, 95, true, repeatOn, false, true),
+        tap("RepeatRightEdge", 231, 101, true, repeatOn, false, true),
         tap("RightOfRepeat", 232, 95, false, none), tap("BelowShuffle", 170, 102, false, none),
         ButtonCase{"SlideToAnotherButton",
                    {{Press, 40, 90, true}, {Move, 90, 90, true}, {Release, 90, 90, false}},
@@ -209,13 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ButtonCase{"SlideFromShuffleToRepeat",
                    {{Press, 170, 95, true}, {Move, 210, 95, true}, {Release, 210, 95, false}},
-                   {repeat},
+                   {repeatOn},
                    false,
                    true},
         ButtonCase{"SlideFromTransportToShuffle",
                    {{Press, 40, 90, true}, {Move, 170, 95, true}, {Release, 170, 95, false}},
                    {shuffle},
-                   true,
+                   false,
                    false},
         ButtonCase{"SlideFromRepeatToTransport",
                    {{Press, 210, 95, true}, {Move, 20, 95, true}, {Release, 20, 95, false}},
@@ -228,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {Press, 180, 95, true},
                     {Release, 180, 95, false}},
                    {shuffle, shuffle},
+                   false,
+                   false},
+        ButtonCase{"RepeatTwice",
+                   {{Press, 210, 95, true},
+                    {Release, 210, 95, false},
+                    {Press, 220, 95, true},
+                    {Release, 220, 95, false}},
+                   {repeatOn, repeatOff},
                    false,
                    false}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
@@ -282,8 +304,10 @@ TEST_F(HitTest, CloseAreaIsTheTopRightCorner) {
     const struct {
         unsigned int x, y;
         bool close;
-    } points[] = {{223, 0, true},  {239, 12, true}, {222, 0, false},          {230, 13, false},
-                  {4000, 5, true}, {0, 0, false},   {230, 4294967295u, false}};
+    } points[] = {
+        {223, 0, true},         {239, 12, true},  {222, 0, false}, {230, 13, false},
+        {240, 5, false},        {4000, 5, false}, {0, 0, false},   {230, 4294967295u, false},
+        {4294967294u, 5, false}};  // x -2 from a touch panel's edge
     for (const auto& p : points) {
         EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close ? act(TouchAction::Close) : none)
             << p.x << "," << p.y;

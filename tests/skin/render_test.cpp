@@ -55,8 +55,10 @@ TEST_P(TimeDisplay, ShowsTheClampedPlayTime) {
     skin->songLength = c.length;
     skin->timeMode = c.timeMode;
     skin->drawProgresBar(c.seconds);
-    EXPECT_TRUE(sameFrame(*canvas, seekFrame(c.thumbCentre, false, c.timeMode == 1, c.digits)));
-    EXPECT_EQ(skin->songLength, c.length == 0 ? 1u : c.length);
+    // Without a length there is no remaining time: a stream counts up.
+    const bool minus = c.timeMode == 1 && c.length > 0;
+    EXPECT_TRUE(sameFrame(*canvas, seekFrame(c.thumbCentre, false, minus, c.digits)));
+    EXPECT_EQ(skin->songLength, c.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"MinutesCappedAt99", 7000, 6005, 0, 187, {9, 9, 0, 5}},
                       TimeCase{"TenHours", 36000, 36000, 0, 213, {9, 9, 0, 0}},
                       TimeCase{"NoLengthAtTheStart", 0, 0, 0, 31, {0, 0, 0, 0}},
-                      TimeCase{"NoLengthLater", 0, 5, 0, 213, {0, 0, 0, 1}}),
+                      TimeCase{"NoLengthLater", 0, 5, 0, 31, {0, 0, 0, 5}},
+                      TimeCase{"StreamAfterAWhile", 0, 754, 0, 31, {1, 2, 3, 4}},
+                      TimeCase{"StreamInRemainingMode", 0, 7, 1, 31, {0, 0, 0, 7}}),
     [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Render, HeldThumbStaysOneFrameAfterRelease) {
@@ -124,6 +128,23 @@ TEST_F(Render, VolumeSheetWithoutTheThumbRowDrawsTheBarAlone) {
     ExpectedFrame frame;
     frame.sprite(VOLUME, 0, 407, 68, 10, 70, 59);
     EXPECT_TRUE(sameFrame(*canvas, frame));
+}
+
+// The daemon's range is 0..100 and another client may set any of it; our cap
+// is the full bar, and neither the strip nor the thumb may leave the bar.
+TEST_F(Render, DaemonLevelsAboveTheCapShowTheFullBar) {
+    const struct {
+        unsigned short level;
+        int strip, thumbX;
+    } cases[] = {{0, 0, 70}, {85, 27, 124}, {86, 27, 124}, {100, 27, 124}};
+    for (const auto& c : cases) {
+        skin->setVolume(c.level);
+        skin->drawVolume();
+        ExpectedFrame frame;
+        frame.sprite(VOLUME, 0, 15 * c.strip + 2, 68, 10, 70, 59)
+            .sprite(VOLUME, 0, 422, 14, 10, c.thumbX, 59);
+        EXPECT_TRUE(sameFrame(*canvas, frame)) << "level " << c.level;
+    }
 }
 
 TEST_F(Render, SetVolumeScalesThePlayerLevelToTheThumb) {
@@ -190,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"LastButtonHeld", true, 4, false, false, false, false, 4, 1, 1},
         ControlCase{"IndexWithoutPress", false, 2, false, false, false, false, -1, 1, 1},
         ControlCase{"PressWithoutIndex", true, -1, false, false, false, false, -1, 1, 1},
-        ControlCase{"ShuffleOffHeld", false, -1, false, true, false, false, -1, 16, 1},
+        ControlCase{"ShuffleLitWhileHeld", false, -1, false, true, false, false, -1, 46, 1},
         ControlCase{"ShuffleOnHeldRepeatOff", false, -1, true, true, false, false, -1, 46, 1},
         ControlCase{"RepeatOn", false, -1, false, false, true, false, -1, 1, 31},
         ControlCase{"RepeatOffHeld", false, -1, false, false, false, true, -1, 1, 16},

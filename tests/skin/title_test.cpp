@@ -24,25 +24,34 @@ protected:
 
 struct Fields {
     int playCell;
-    int length[4];
-    int bitrate[3];
-    int frequency[2];
+    std::string length;     // between the brackets: "05:00"
+    std::string bitrate;    // three cells
+    std::string frequency;  // two cells
     bool stereo;
     int half;           // half the MONOSTER width
     std::string title;  // as drawn, separator included
 };
 
+// The left four columns of the TEXT cell of each character, 5 pixels apart:
+// the number fields' sprites.
+void numberField(ExpectedFrame& frame, const std::string& text, int x, int y) {
+    const std::string punctuation = "|.:()-";  // TEXT's digit row, from x 50
+    for (char c : text) {
+        const size_t p = punctuation.find(c);
+        const Point cell =
+            p != std::string::npos ? Point{50 + 5 * static_cast<int>(p), 6} : textCell(c);
+        frame.sprite(TEXT, cell.x, cell.y, 4, 6, x, y);
+        x += 5;
+    }
+}
+
 // Everything drawTitle draws, at the places the main window has for it.
 ExpectedFrame songInfoFrame(const Fields& f) {
     ExpectedFrame frame;
-    frame.sprite(PLAYPAUS, f.playCell, 0, 9, 9, 20, 28)
-        .sprite(TEXT, 65, 6, 4, 6, 102, 26)
-        .sprite(TEXT, 70, 6, 4, 6, 132, 26)
-        .sprite(TEXT, 60, 6, 4, 6, 117, 26);
-    const int lengthX[] = {107, 112, 122, 127};
-    for (int i = 0; i < 4; i++) frame.sprite(TEXT, 5 * f.length[i], 6, 4, 6, lengthX[i], 26);
-    for (int i = 0; i < 3; i++) frame.sprite(TEXT, 5 * f.bitrate[i], 6, 4, 6, 105 + 5 * i, 43);
-    for (int i = 0; i < 2; i++) frame.sprite(TEXT, 5 * f.frequency[i], 6, 4, 6, 151 + 5 * i, 43);
+    frame.sprite(PLAYPAUS, f.playCell, 0, 9, 9, 20, 28);
+    numberField(frame, "(" + f.length + ")", 102, 26);
+    numberField(frame, f.bitrate, 105, 43);
+    numberField(frame, f.frequency, 151, 43);
     if (f.half > 0) {
         frame.sprite(MONOSTER, f.half, f.stereo ? 12 : 0, f.half, 12, 176, 41)
             .sprite(MONOSTER, 0, f.stereo ? 0 : 12, f.half, 12, 204, 41);
@@ -75,37 +84,45 @@ TEST_P(SongInfoFields, AreDrawnFromTheStoredSong) {
     EXPECT_TRUE(sameFrame(*canvas, songInfoFrame(c.drawn)));
 }
 
-// A leading digit of 10 or more draws whatever follows the digits in TEXT.
+// Numbers too wide for their cells take a compact form of digits and letters:
+// hours and minutes past 99:59, "1K4" for 1411 kbit/s, the top two digits of
+// 192 kHz; a stream's length is dashes.
 INSTANTIATE_TEST_SUITE_P(
     Skin, SongInfoFields,
-    ::testing::Values(InfoCase{"Paused",
-                               0,
-                               300,
-                               128,
-                               44,
-                               true,
-                               {9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, true, 28, "ABC     "}},
-                      InfoCase{"Playing",
-                               1,
-                               3599,
-                               64,
-                               8,
-                               false,
-                               {0, {5, 9, 5, 9}, {0, 6, 4}, {0, 8}, false, 28, "ABC     "}},
-                      InfoCase{"Stopped",
-                               static_cast<unsigned int>(-1),
-                               6000,
-                               1411,
-                               192,
-                               true,
-                               {18, {10, 0, 0, 0}, {14, 1, 1}, {19, 2}, true, 28, "ABC     "}},
-                      InfoCase{"UnknownStatus",
-                               2,
-                               0,
-                               0,
-                               0,
-                               true,
-                               {18, {0, 0, 0, 0}, {0, 0, 0}, {0, 0}, true, 28, "ABC     "}}),
+    ::testing::Values(
+        InfoCase{"Paused", 0, 300, 128, 44, true, {9, "05:00", "128", "44", true, 28, "ABC     "}},
+        InfoCase{
+            "Playing", 1, 3599, 64, 8, false, {0, "59:59", "064", "08", false, 28, "ABC     "}},
+        InfoCase{"Stopped",
+                 static_cast<unsigned int>(-1),
+                 6000,
+                 1411,
+                 192,
+                 true,
+                 {18, "01H40", "1K4", "19", true, 28, "ABC     "}},
+        InfoCase{
+            "UnknownStatus", 2, 0, 0, 0, true, {18, "--:--", "000", "00", true, 28, "ABC     "}},
+        InfoCase{"WidestPlainNumbers",
+                 1,
+                 5999,
+                 999,
+                 99,
+                 true,
+                 {0, "99:59", "999", "99", true, 28, "ABC     "}},
+        InfoCase{"FirstWideNumbers",
+                 1,
+                 6300,
+                 1000,
+                 100,
+                 true,
+                 {0, "01H45", "1K0", "10", true, 28, "ABC     "}},
+        InfoCase{"LongestEntry",
+                 1,
+                 65535,
+                 65535,
+                 65,
+                 true,
+                 {0, "18H12", "65K", "65", true, 28, "ABC     "}}),
     [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SongInfoArea, ChannelIndicatorsUseHalfTheSheetWidth) {
@@ -120,9 +137,8 @@ TEST_F(SongInfoArea, ChannelIndicatorsUseHalfTheSheetWidth) {
         canvas->clear(0, 0, 0);
         skin->setSongInfo(300, "", 44, 128, c.stereo);
         skin->drawTitle();
-        EXPECT_TRUE(sameFrame(
-            *canvas,
-            songInfoFrame({9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, c.stereo, c.half, "     "})))
+        EXPECT_TRUE(
+            sameFrame(*canvas, songInfoFrame({9, "05:00", "128", "44", c.stereo, c.half, "     "})))
             << "MONOSTER width " << c.width << (c.stereo ? " stereo" : " mono");
     }
 }
@@ -148,8 +164,7 @@ TEST_F(SongInfoArea, ShortTitlesAreDrawnWholeWithTheirSeparator) {
             skin->bitrate = 128;
         }
         for (int call = 0; call < 3; call++) skin->drawTitle();
-        EXPECT_TRUE(sameFrame(
-            *canvas, songInfoFrame({9, {0, 5, 0, 0}, {1, 2, 8}, {4, 4}, true, 28, c.drawn})))
+        EXPECT_TRUE(sameFrame(*canvas, songInfoFrame({9, "05:00", "128", "44", true, 28, c.drawn})))
             << (c.title ? c.title : "no title");
         EXPECT_EQ(skin->titleScroll, -5);
     }
@@ -180,17 +195,28 @@ TEST_F(SongInfoArea, ScrolledPieceNearTheEndIsShort) {
     EXPECT_EQ(skin->titleScroll, 19);
 }
 
-TEST_F(SongInfoArea, NewTitleKeepsTheScrollPositionUnlessItIsTooShort) {
-    skin->setSongInfo(300, "ABCDEFGHIJKLMNOPQRST", 44, 128, true);
-    skin->titleScroll = 9;
+TEST_F(SongInfoArea, NewTitleStartsFromItsBeginning) {
     skin->setSongInfo(300, "abcdefghijklmnopqrstuvwxyz", 44, 128, true);
+    skin->titleScroll = 9;
+    skin->setSongInfo(300, "abcdefghijklmnopqrstuvwxyz", 44, 128, true);  // the same: goes on
     skin->drawTitle();
     EXPECT_EQ(titleWindow(), "KLMNOPQRSTUVWXYZ ");
-    skin->titleScroll = 18;
-    skin->setSongInfo(300, "ABCDEFGHIJKLMNOPQR", 44, 128, true);  // 18 bytes
+    skin->setSongInfo(300, "ABCDEFGHIJKLMNOPQRST", 44, 128, true);
     skin->drawTitle();
-    EXPECT_EQ(skin->titleScroll, -5);
+    EXPECT_EQ(skin->titleScroll, -4);
     EXPECT_EQ(titleWindow(), "ABCDEFGHIJKLMNOPQ");
+}
+
+// A short title after a long one: the cells the long one covered right of the
+// new text are blank, not the old title's glyphs.
+TEST_F(SongInfoArea, ShorterTitleLeavesNothingOfTheOldOne) {
+    skin->setSongInfo(300, "The Quiet Engines - Low Tide", 44, 128, true);
+    for (int call = 0; call < 8; call++) skin->drawTitle();  // scrolled a little
+    skin->setSongInfo(300, "Brief", 44, 128, true);
+    skin->drawTitle();
+    std::string cells;  // to the screen's edge
+    for (int k = 0; k < 20; k++) cells += glyphAt(*canvas, 142 + 5 * k, 26);
+    EXPECT_EQ(cells, "BRIEF" + std::string(12, ' ') + std::string(3, '\0'));
 }
 
 // Touches change the skin's state while the refresh thread draws it, and the
