@@ -22,6 +22,8 @@ constexpr Rect transport{controlLeft, controlTop, controlLeft + controlWidth,
 constexpr Rect shuffleRepeat{shuffleRepeatLeft, shuffleRepeatTop, repeatLeft + repeatButtonWidth,
                              shuffleRepeatTop + shuffleRepeatImgButtonHeight};
 constexpr Rect seekBar{prBarLeft, prBarTop, prBarLeft + prBarWidth, prBarTop + prBarHeigth};
+constexpr Rect playlistButton{eqplLeft + eqplBtnSpace, eqplTop, eqplLeft + eqplBtnSpace + eqplWidth,
+                              eqplTop + eqplHeigth};
 
 int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
@@ -31,6 +33,12 @@ TouchAction SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
     if (!timeArea.contains(x, y)) return {};
     timeMode = 1 - timeMode;
     return {TouchAction::ToggleTimeMode};
+}
+
+TouchAction SkinManager::verifyPlaylistButtonPressed(unsigned int x, unsigned int y) {
+    if (!playlistButton.contains(x, y)) return {};
+    playlistShown = !playlistShown;
+    return {TouchAction::TogglePlaylist};
 }
 
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {

@@ -23,10 +23,12 @@ struct TouchAction {
         Shuffle,         // the skin toggled its shuffle button
         Repeat,          // the skin toggled its repeat button
         Close,           // the program is to end
+        TogglePlaylist,  // the skin showed or hid the playlist view (its PL button)
+        PlayEntry,       // jump to the playlist entry at position `value` and play it
     };
 
     Kind kind = None;
-    long value = 0;  // Seek and SetVolume only
+    long value = 0;  // Seek, SetVolume and PlayEntry only
 
     explicit operator bool() const { return kind != None; }
     bool operator==(const TouchAction& other) const {
