@@ -1,7 +1,7 @@
-// What a touch on the main window means, as the skin's hit tests report it
-// (SkinManager::verify...). The skin keeps its own state (held buttons, the
-// time mode, shuffle and repeat); the application carries out the rest on
-// the player:
+// What a touch means, as the skin's hit tests (SkinManager::verify...) and
+// the playlist view (PlaylistView::release) report it. The skin keeps its
+// own state (held buttons, the time mode, shuffle and repeat, whether the
+// playlist shows); the application carries out the rest on the player:
 //
 //   TouchAction action = skin.verifyControlReleased(x, y);
 //   if (action.kind == TouchAction::Play) player.play();
