@@ -9,8 +9,8 @@
 //
 // A touch's way: event source -> MyApplication::qwsEventFilter ->
 // EventFilter -> the skin's hit test -> EventFilter::apply -> the player.
-// A frame's way: RefreshThread -> MyApplication::refresh -> the skin ->
-// Screen (canvas) -> the device.
+// A frame's way: RefreshThread -> MyApplication::refresh -> the skin and
+// the playlist view -> Screen (canvas) -> the device.
 #include "app/brelko.h"
 
 #include <sys/stat.h>
@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "app/playlistmodel.h"
 #include "config/settings.h"
 #include "display/fbdevice.h"
 #include "display/output.h"
@@ -51,6 +52,7 @@ public:
     void seek(long ms) override { daemon.seek(ms); }
     void setRepeatAll(bool on) override { daemon.setRepeatAll(on); }
     void shufflePlaylist() override { daemon.shufflePlaylist(); }
+    void playPosition(int position) override { daemon.playPosition(position); }
 
     // The track record of the refresh thread's fetches, reused for each.
     SongInfo track;
@@ -60,7 +62,11 @@ public:
 
 MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type, Screen& screen,
                              SkinManager& skin)
-    : ZApplication(argc, argv, type), screen(screen), skin(skin), filter(skin, *this) {}
+    : ZApplication(argc, argv, type),
+      screen(screen),
+      skin(skin),
+      filter(skin, *this),
+      playlistView(screen.graphics(), screen.canvas()) {}
 
 MyApplication::~MyApplication() = default;
 
@@ -70,12 +76,21 @@ bool MyApplication::qwsEventFilter(QWSEvent* event) {
 
 void MyApplication::connectPlayer(const DaemonLink& link) {
     daemonPlayer = std::make_unique<Player>(link);
+    playlist = std::make_unique<PlaylistModel>(daemonPlayer->daemon);
 }
 
 void MyApplication::createMainWidget() {
     mainWidget = new ZMainWidget(nullptr, nullptr, 0);
     mainWidget->showFullScreen();
     ZApplication::showMainWidget(mainWidget);
+}
+
+void MyApplication::showPlaylist() {
+    // Without the font the rows stay blank, but taps and scrolling still work.
+    if (!playlistView.openFont(PlaylistView::kFontPath))
+        std::fprintf(stderr, "brelko: cannot open the playlist font %s\n", PlaylistView::kFontPath);
+    playlistView.useSkin(skin);
+    filter.setPlaylist(&playlistView);
 }
 
 void MyApplication::createRefreshThread() {
@@ -104,6 +119,14 @@ void MyApplication::refresh(unsigned long tick) {
         skin.setStatus(status, false, repeat);
     }
     const unsigned int playTime = linked ? daemon.playTime() : 0;
+    // Hidden, the list asks the daemon nothing; its changes wait in the connection.
+    const bool listShown = skin.playlistShown;
+    playlistView.setShown(listShown);
+    if (listShown && linked) {
+        playlist->follow();
+        playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
+        playlist->fetch(playlistView.top(), PlaylistView::kRows);
+    }
     screen.drawAndPresent([&] {
         if (changed || RefreshThread::drawsTitle(tick)) skin.drawTitle();
         skin.drawProgresBar(playTime);
@@ -111,6 +134,7 @@ void MyApplication::refresh(unsigned long tick) {
         skin.drawVolume();
         skin.drawControl();
         skin.drawEqpl();
+        playlistView.draw([this](int position) { return playlist->row(position); });
     });
 }
 
@@ -140,6 +164,7 @@ void MyApplication::handlePendingEvents() { processEvents(); }
 
 void MyApplication::close() {
     stopRefresh();
+    playlist.reset();
     daemonPlayer.reset();
     refreshThread.reset();
     QApplication::exit(0);
@@ -251,6 +276,7 @@ int main(int argc, char** argv) {
     std::printf("Install path: %s\n", installPath.latin1());
 
     app.createMainWidget();
+    app.showPlaylist();
     app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
     // Returns after the close gesture or when the platform asks to quit; the
     // application's destruction then stops the refresh thread before the

@@ -11,6 +11,7 @@
 //                               // unless link.waitAtStart
 //   ...load the skin...
 //   app.createMainWidget();
+//   app.showPlaylist();         // after the skin is loaded
 //   app.createRefreshThread();  // created stopped; the filter starts it
 //   return app.exec();          // destruction stops the thread
 //
@@ -25,8 +26,10 @@
 #include "app/refreshthread.h"
 #include "app/screen.h"
 #include "platform/platform.h"
+#include "skin/playlistview.h"
 
 class Player;
+class PlaylistModel;
 struct DaemonLink;
 
 class MyApplication : public ZApplication, private EventFilter::Host {
@@ -47,6 +50,7 @@ public:
     // Start-up, in this order. The player reconnects whenever the daemon goes.
     void connectPlayer(const DaemonLink& link);
     void createMainWidget();
+    void showPlaylist();
     void createRefreshThread();
 
 private:
@@ -65,15 +69,18 @@ private:
     time_t now() override;
 
     // One tick of the refresh thread: the player's play time (and on some
-    // ticks its track, status and repeat setting) into the skin, then one frame.
+    // ticks its track, status and repeat setting) into the skin, the
+    // playlist's changes into its view, then one frame.
     void refresh(unsigned long tick);
 
     Screen& screen;
     SkinManager& skin;
     EventFilter filter;
+    PlaylistView playlistView;
     ZMainWidget* mainWidget = nullptr;  // never deleted: the platform keeps its windows
     // Destroyed in reverse: the thread stops before the player it asks goes.
     std::unique_ptr<Player> daemonPlayer;
+    std::unique_ptr<PlaylistModel> playlist;  // the refresh thread's
     std::unique_ptr<RefreshThread> refreshThread;
 };
 

@@ -161,8 +161,16 @@ void EventFilter::focusOut() {
 // player), touches do nothing.
 void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     if (!host.player()) return;
+    // The list's touches are its own: none reaches the main window's controls.
+    if (playlist && skin.playlistShown && playlist->takes(x, y)) {
+        playlist->press(x, y, host.now());
+        state_.capture = Capture::Playlist;
+        return;
+    }
     // The hit tests in their order; the first that matches wins.
-    if (TouchAction action = skin.verifyTimePressed(x, y)) {
+    TouchAction action = skin.verifyTimePressed(x, y);
+    if (!action) action = skin.verifyPlaylistButtonPressed(x, y);
+    if (action) {
         apply(action);
         host.present();
         return;
@@ -191,6 +199,9 @@ void EventFilter::touchMoved(unsigned int x, unsigned int y) {
             skin.verifyProgressMoved(x);
             host.present();
             break;
+        case Capture::Playlist:  // the refresh thread shows the scrolled list
+            playlist->move(x, y, host.now());
+            break;
         case Capture::None:
             break;
     }
@@ -210,12 +221,15 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
         case Capture::SeekBar:
             apply(skin.verifyProgressReleased(x));
             break;
+        case Capture::Playlist:
+            apply(playlist->release(x, y, host.now()));
+            break;
         case Capture::None:
             apply(skin.verifyClosePressed(x, y));
             break;
     }
     state_.capture = Capture::None;
-    if (captured != Capture::None) host.present();
+    if (captured != Capture::None && captured != Capture::Playlist) host.present();
 }
 
 void EventFilter::apply(const TouchAction& action) {
@@ -251,7 +265,11 @@ void EventFilter::apply(const TouchAction& action) {
         case TouchAction::Close:
             host.close();
             break;
+        case TouchAction::PlayEntry:
+            player->playPosition(static_cast<int>(action.value));
+            break;
         case TouchAction::None:
+        case TouchAction::TogglePlaylist:
         case TouchAction::ToggleTimeMode:  // the skin's own state
             break;
     }

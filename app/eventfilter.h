@@ -1,13 +1,15 @@
 // The application's event filter: turns the phone's situation (focus, the
 // flip, the start notification and incoming calls), its keys and its touches
-// into the player's behaviour. Touches go to the skin's hit tests, and the
-// filter carries out on the player what they report.
+// into the player's behaviour. Touches go to the skin's hit tests, or to the
+// playlist view when they begin in its area, and the filter carries out on
+// the player what they report.
 //
 // The filter keeps its state (FilterState) and reaches everything else
 // through its host: the program (MyApplication) with the real player,
 // refresh thread and screen, or a test's recorder.
 //
 //   EventFilter filter(skin, host);
+//   filter.setPlaylist(&view);   // optional: the view takes touches in its area
 //   if (!filter.handle(event)) ...pass the event on to the platform...
 //
 // Threads: the event-loop thread only. The host's handlePendingEvents() may
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "skin/playlistview.h"
 #include "skin/skinmanager.h"
 
 // Where the program stands in the phone's life. The numbers show in the
@@ -31,7 +34,7 @@ enum class Phase {
 };
 
 // The control a touch began on; it takes the touch's moves and release.
-enum class Capture { None, Volume, Buttons, SeekBar };
+enum class Capture { None, Volume, Buttons, SeekBar, Playlist };
 
 struct FilterState {
     Phase phase = Phase::NotStarted;
@@ -61,6 +64,7 @@ public:
     virtual void seek(long ms) = 0;
     virtual void setRepeatAll(bool on) = 0;
     virtual void shufflePlaylist() = 0;
+    virtual void playPosition(int position) = 0;
 };
 
 class EventFilter {
@@ -102,6 +106,8 @@ public:
     bool handle(const QWSEvent& event);
 
     const FilterState& state() const { return state_; }
+    // While shown, the view takes the touches that begin in its area.
+    void setPlaylist(PlaylistView* view) { playlist = view; }
 
 private:
     void focusIn();
@@ -124,6 +130,7 @@ private:
     SkinManager& skin;
     Host& host;
     FilterState state_;
+    PlaylistView* playlist = nullptr;
 };
 
 #endif

@@ -27,14 +27,16 @@
 class Screen {
 public:
     // The framebuffer of $FRAMEBUFFER (or /dev/fb0), as the phone had.
-    Screen() : drawing(&canvas) {}
+    Screen() : drawing(&canvas_) {}
     explicit Screen(std::unique_ptr<DisplayOutput> output)
-        : canvas(std::move(output)), drawing(&canvas) {}
+        : canvas_(std::move(output)), drawing(&canvas_) {}
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     // What a skin draws with; bind it once, before any thread draws.
     Graphics* graphics() { return &drawing; }
+    // The canvas under graphics(), for text drawn straight onto it.
+    Canvas* canvas() { return &canvas_; }
 
     // Runs `draw` under the frame lock; the next present shows it.
     template <typename Draw>
@@ -47,16 +49,16 @@ public:
     void drawAndPresent(Draw&& draw) {
         std::lock_guard<std::mutex> hold(frameLock);
         draw();
-        canvas.paint();
+        canvas_.paint();
     }
     // Copies the canvas as it stands to the device.
     void present() {
         std::lock_guard<std::mutex> hold(frameLock);
-        canvas.paint();
+        canvas_.paint();
     }
 
 private:
-    Canvas canvas;
+    Canvas canvas_;
     Graphics drawing;
     std::mutex frameLock;
 };

@@ -57,7 +57,7 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
             pen.y += static_cast<FT_Pos>(delta.x * s);
         }
         FT_Set_Transform(face, &matrix, &pen);
-        FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
+        FT_Error error = FT_Load_Glyph(face, index, loadFlags());
         if (error) {
             printf(
                 " PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). "
@@ -66,7 +66,7 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
             return -5;
         }
         FT_GlyphSlot slot = face->glyph;
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) {
+        if (FT_Render_Glyph(slot, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL)) {
             printf(" PNGwriter::plot_text - ERROR **: FreeType: Render glyph error.\n");
             return -5;
         }
@@ -77,6 +77,37 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
         pen.y += slot->advance.y;
     }
     return 0;
+}
+
+int Font::textWidth(const char* text) {
+    if (!face) return 0;
+    // The same advances as drawString at angle 0: the identity transform.
+    FT_Set_Transform(face, nullptr, nullptr);
+    FT_Pos width = 0;
+    FT_UInt previous = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        FT_UInt index = FT_Get_Char_Index(face, *p);
+        if (FT_HAS_KERNING(face) && previous && index) {
+            FT_Vector delta;
+            FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta);
+            width += delta.x;
+        }
+        if (FT_Load_Glyph(face, index, loadFlags())) return 0;
+        width += face->glyph->advance.x;
+        previous = index;
+    }
+    return static_cast<int>((width + 63) / 64);
+}
+
+void Font::setClip(int left, int top, int right, int bottom) {
+    clipLeft = left;
+    clipTop = top;
+    clipRight = right;
+    clipBottom = bottom;
+}
+
+FT_Int32 Font::loadFlags() const {
+    return monochrome ? FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
 }
 
 void Font::draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short y,
@@ -91,9 +122,10 @@ void Font::draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short 
         for (unsigned int j = 1; j <= bitmap->width; ++j) {
             bool covered =
                 mono ? (row[(j - 1) >> 3] & (0x80 >> ((j - 1) & 7))) != 0 : row[j - 1] != 0;
-            if (covered)
-                screen->setPixel(static_cast<unsigned short>(x + j),
-                                 static_cast<unsigned short>(y + i), red, green, blue);
+            const unsigned short px = static_cast<unsigned short>(x + j);
+            const unsigned short py = static_cast<unsigned short>(y + i);
+            if (covered && px >= clipLeft && px < clipRight && py >= clipTop && py < clipBottom)
+                screen->setPixel(px, py, red, green, blue);
         }
     }
 }

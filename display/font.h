@@ -7,6 +7,10 @@
 //       f.setSize(0, 14);
 //       f.drawString(10, 40, 0.0, "Hello", 255, 255, 255);  // baseline at row 40
 //   }
+//
+// For small text in a box: setMonochrome(true) hints glyphs to whole pixels,
+// textWidth() tells how far a string advances, and setClip() keeps every
+// pixel inside a rectangle.
 #ifndef DISPLAY_FONT_H
 #define DISPLAY_FONT_H
 
@@ -32,15 +36,29 @@ public:
     // counter-clockwise. 0, -1 with no face open, -5 on a FreeType error.
     int drawString(unsigned short x, unsigned short y, double angle, const char* text,
                    unsigned char red, unsigned char green, unsigned char blue);
+    // How far the pen moves over `text` drawn at angle 0, in whole pixels
+    // rounded up; 0 with no face open or on a FreeType error.
+    int textWidth(const char* text);
+    // Glyphs hinted and rendered to one bit per pixel: crisper at small
+    // sizes than the default 8-bit coverage. Off until set.
+    void setMonochrome(bool on) { monochrome = on; }
+    // Only pixels with left <= x < right and top <= y < bottom are painted
+    // from now on; the whole canvas until set.
+    void setClip(int left, int top, int right, int bottom);
+
     // Paints the covered pixels of a rendered glyph; the bitmap's pixel
     // (column j, row i), counted from 0, lands at (x + j + 1, y + i + 1).
     void draw_font_bitmap(FT_Bitmap* bitmap, unsigned short x, unsigned short y, unsigned char red,
                           unsigned char green, unsigned char blue);
 
 private:
+    FT_Int32 loadFlags() const;
+
     FT_Library library;
     Canvas* screen;
     FT_Face face;
+    bool monochrome = false;
+    int clipLeft = 0, clipTop = 0, clipRight = 65536, clipBottom = 65536;
 };
 
 #endif

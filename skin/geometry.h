@@ -35,6 +35,7 @@ inline constexpr int eqplWidth = 21;
 inline constexpr int eqplHeigth = 10;
 inline constexpr int eqplBtnSpace = 22;
 inline constexpr int eqplBtnImgInitY = 62;
+inline constexpr int eqplBtnLitY = 74;  // the lit EQ and PL buttons' row
 
 // Vertical offset of the whole window; the window sits at the top.
 inline constexpr int baseY = 0;

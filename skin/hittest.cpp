@@ -26,6 +26,8 @@ constexpr Rect seekBar{prBarLeft, prBarTop, prBarLeft + prBarWidth, prBarTop + p
 // Up to the screen's edge: a touch beyond it (or at a negative x, which is
 // huge unsigned) is no touch on the close box.
 constexpr Rect closeBox{238 - titleBarHeigth, 0, Canvas::WIDTH, titleBarHeigth - 2};
+constexpr Rect playlistButton{eqplLeft + eqplBtnSpace, eqplTop, eqplLeft + eqplBtnSpace + eqplWidth,
+                              eqplTop + eqplHeigth};
 
 int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
@@ -35,6 +37,12 @@ TouchAction SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
     if (!timeArea.contains(x, y)) return {};
     timeMode = 1 - timeMode;
     return {TouchAction::ToggleTimeMode};
+}
+
+TouchAction SkinManager::verifyPlaylistButtonPressed(unsigned int x, unsigned int y) {
+    if (!playlistButton.contains(x, y)) return {};
+    playlistShown = !playlistShown;
+    return {TouchAction::TogglePlaylist};
 }
 
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {

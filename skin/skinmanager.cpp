@@ -331,8 +331,11 @@ void SkinManager::drawControl() {
 void SkinManager::drawEqpl() {
     graphics->drawImage(&shuffleRepImage, 1, eqplBtnImgInitY, eqplWidth, eqplHeigth, eqplLeft,
                         eqplTop);
-    graphics->drawImage(&shuffleRepImage, eqplBtnSpace + 1, eqplBtnImgInitY, eqplWidth, eqplHeigth,
-                        eqplLeft + eqplBtnSpace, eqplTop);
+    // The lit PL button is a row further down; skins without it show it unlit.
+    const bool lit = playlistShown && shuffleRepImage.getHeight() >=
+                                          static_cast<unsigned int>(eqplBtnLitY + eqplHeigth);
+    graphics->drawImage(&shuffleRepImage, eqplBtnSpace + 1, lit ? eqplBtnLitY : eqplBtnImgInitY,
+                        eqplWidth, eqplHeigth, eqplLeft + eqplBtnSpace, eqplTop);
 }
 
 void SkinManager::drawField(const char* text, int x, int y) {

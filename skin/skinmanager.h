@@ -76,8 +76,10 @@ public:
     bool verifyControlMoved(unsigned int x, unsigned int y);
     TouchAction verifyControlReleased(unsigned int x, unsigned int y);
     TouchAction verifyClosePressed(unsigned int x, unsigned int y);
+    // The PL button: shows or hides the playlist view (TogglePlaylist).
+    TouchAction verifyPlaylistButtonPressed(unsigned int x, unsigned int y);
 
-    // Playlist colours of PLEDIT.TXT, section Text; read, never drawn.
+    // Playlist colours of PLEDIT.TXT, section Text; the playlist view draws with them.
     unsigned int colorNormal = 0;
     unsigned int colorCurrent = 0;
     unsigned int colorNormalBG = 0;
@@ -112,6 +114,8 @@ public:
     // state (its button shuffles once and is lit only while held).
     std::atomic<bool> shuffle{false};
     std::atomic<bool> repeat{false};
+    // The playlist view below the main window is shown; its PL button lit.
+    std::atomic<bool> playlistShown{true};
 
     // Touch state, written by the event-loop thread (progressHold by the
     // refresh thread).

@@ -1,7 +1,8 @@
-// What a touch on the main window means, as the skin's hit tests report it
-// (SkinManager::verify...). The skin keeps its own state (held buttons, the
-// time mode, the repeat button it shows); the application carries out the
-// rest on the player:
+// What a touch means, as the skin's hit tests (SkinManager::verify...) and
+// the playlist view (PlaylistView::release) report it. The skin keeps its
+// own state (held buttons, the time mode, the repeat button it shows,
+// whether the playlist shows); the application carries out the rest on the
+// player:
 //
 //   TouchAction action = skin.verifyControlReleased(x, y);
 //   if (action.kind == TouchAction::Play) player.play();
@@ -23,10 +24,12 @@ struct TouchAction {
         Shuffle,         // shuffle the playlist once
         Repeat,          // the skin toggled its repeat button: the daemon's setting to `value`
         Close,           // the program is to end
+        TogglePlaylist,  // the skin showed or hid the playlist view (its PL button)
+        PlayEntry,       // jump to the playlist entry at position `value` and play it
     };
 
     Kind kind = None;
-    long value = 0;  // Seek, SetVolume, and Repeat (1 on, 0 off) only
+    long value = 0;  // Seek, SetVolume, PlayEntry, and Repeat (1 on, 0 off) only
 
     explicit operator bool() const { return kind != None; }
     bool operator==(const TouchAction& other) const {

@@ -371,7 +371,7 @@ ConvertedSkin convertClassicSkin(const std::map<std::string, ArchiveEntry>& file
     if (c[kPosbar]) ours[oPosbar] = buildPosbar(*c[kPosbar]);
     if (c[kShufrep])
         ours[oShufrep] = crop(*c[kShufrep], repeatButtonWidth + 2 + shuffleButtonWidth,
-                              eqplBtnImgInitY + eqplHeigth);
+                              eqplBtnLitY + eqplHeigth);  // down to the lit EQ and PL
     if (c[kTitlebar]) {
         const Image main =
             ours[oMain] ? *ours[oMain] : decodePng(builtinSkinFile("MAIN.PNG")).image;

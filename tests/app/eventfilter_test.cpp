@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "display/canvas.h"
+#include "display/graphics.h"
+#include "display/output.h"
+
 bool operator==(const FilterState& a, const FilterState& b) {
     auto fields = [](const FilterState& s) {
         return std::tie(s.phase, s.flipOpen, s.focused, s.flipJustClosed, s.opensToIgnore,
@@ -89,6 +93,9 @@ public:
     void seek(long ms) override { calls.push_back("seek " + std::to_string(ms)); }
     void setRepeatAll(bool on) override { calls.push_back(on ? "repeatAll on" : "repeatAll off"); }
     void shufflePlaylist() override { calls.push_back("shufflePlaylist"); }
+    void playPosition(int position) override {
+        calls.push_back("playPosition " + std::to_string(position));
+    }
 };
 
 // A filter state built up in the table's rows: S(Phase::Started).unfocused().
@@ -438,6 +445,97 @@ TEST(Filter, CallWhosePendingEventsCloseTheProgram) {
               (Calls{"stopRefresh", "stop", "processEvents", "close", "showFullScreen", "raise"}));
     EXPECT_EQ(host.printed, "***** CALL *****\n");
     EXPECT_EQ(filter.state(), S(InCall));
+}
+
+// With a playlist view: touches that begin in its area are the view's, the
+// main window's captures keep theirs, and the PL button shows and hides it.
+TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
+    const int row2 = PlaylistView::kFirstRowTop + 2 * PlaylistView::kRowHeight + 5;
+    const struct {
+        const char* name;
+        bool shown;
+        std::vector<QWSEvent> touches;
+        Calls calls;
+        int top;          // the list's first entry afterwards
+        bool shownAfter;  // the skin's playlistShown afterwards
+        Capture capture;  // after the last touch
+    } cases[] = {
+        {"tap on row 2 plays entry 2",
+         true,
+         {touch(100, row2, true), touch(102, row2 + 2, false)},
+         {"playPosition 2"},
+         0,
+         true,
+         Capture::None},
+        {"a press in the list is the list's capture",
+         true,
+         {touch(100, 300, true)},
+         {},
+         0,
+         true,
+         Capture::Playlist},
+        {"a drag scrolls by the finger's distance and plays nothing",
+         true,
+         {touch(100, 300, true), touch(100, 280, true), touch(100, 248, true),
+          touch(100, 248, false)},
+         {},
+         4,
+         true,
+         Capture::None},
+        {"a drag from the list over the volume bar leaves the volume alone",
+         true,
+         {touch(100, 200, true), touch(100, 63, true), touch(100, 63, false)},
+         {},
+         10,
+         true,
+         Capture::None},
+        {"the volume bar's drag into the list does not scroll it",
+         true,
+         {touch(100, 63, true), touch(100, 250, true), touch(100, 140, true),
+          touch(100, 140, false)},
+         {"present", "present", "present", "volumeNoWait 36", "present"},
+         0,
+         true,
+         Capture::None},
+        {"hidden, the area is the main window's again",
+         false,
+         {touch(100, row2, true), touch(100, row2, false)},
+         {},
+         0,
+         false,
+         Capture::None},
+        {"the PL button hides the view",
+         true,
+         {touch(215, 63, true), touch(215, 63, false)},
+         {"present"},
+         0,
+         false,
+         Capture::None},
+        {"and shows it",
+         false,
+         {touch(215, 63, true), touch(215, 63, false)},
+         {"present"},
+         0,
+         true,
+         Capture::None},
+    };
+    Canvas canvas(nullptr);
+    Graphics graphics(&canvas);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinManager skin;
+        skin.playlistShown = c.shown;
+        PlaylistView view(&graphics, &canvas);
+        view.setEntries(50, -1, kNow);
+        Recorder host;
+        EventFilter filter(skin, host, S(Started));
+        filter.setPlaylist(&view);
+        for (const QWSEvent& event : c.touches) filter.handle(event);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(view.top(), c.top);
+        EXPECT_EQ(skin.playlistShown, c.shownAfter);
+        EXPECT_EQ(filter.state().capture, c.capture);
+    }
 }
 
 }  // namespace

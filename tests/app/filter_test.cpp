@@ -109,7 +109,7 @@ TEST(Filter, CallsStopPlaybackAndHoldKeysUntilTheFlipOpens) {
 
     // A call whose event handling closes the program midway still ends cleanly.
     Lines replies =
-        s.app.sendBatch({"property 998", "mouse 200 300 1", "mouse 230 5 0", "focus out"});
+        s.app.sendBatch({"property 998", "mouse 200 20 1", "mouse 230 5 0", "focus out"});
     EXPECT_EQ(replies, (Lines{"ok", "ok", "ok", "error: application has quit"}));
     EXPECT_EQ(s.app.exitStatus(), 0);
     EXPECT_EQ(s.filterLines(),

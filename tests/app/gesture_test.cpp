@@ -12,7 +12,7 @@ using Lines = std::vector<std::string>;
 const char* const PRESS_VOLUME = "mouse 100 63 1";
 const char* const PRESS_PLAY = "mouse 45 95 1";
 const char* const PRESS_TIME = "mouse 50 30 1";
-const char* const PRESS_NOTHING = "mouse 200 300 1";
+const char* const PRESS_NOTHING = "mouse 200 20 1";  // the main window away from its controls
 const char* const RELEASE_ON_CLOSE = "mouse 230 5 0";
 
 TEST(Gestures, TheControlATouchBeganOnTakesItsMovesAndRelease) {

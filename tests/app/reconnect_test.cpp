@@ -72,10 +72,16 @@ TEST(Reconnect, TitleTimeAndKeysComeBackWithTheDaemon) {
     // The first refresh after the hello and the volume fetches the track and status.
     const Lines again = s.requestsSince(mark);
     ASSERT_GE(again.size(), 6u);
-    // The repeat button's config subscription comes back before the volume.
-    EXPECT_EQ(Lines(again.begin(), again.begin() + 4),
-              (Lines{"hello 24 xmms2-cli", "broadcast 4", "volume_get", "playback_current_id"}));
-    EXPECT_EQ(again[5], "playback_status");
+    // The subscriptions (the repeat button's and the playlist's) come back
+    // before the volume.
+    Lines core;
+    for (const std::string& line : again)
+        if (line.rfind("broadcast ", 0) != 0) core.push_back(line);
+    EXPECT_NE(std::find(again.begin(), again.end(), "broadcast 4"), again.end());
+    ASSERT_GE(core.size(), 5u);
+    EXPECT_EQ(Lines(core.begin(), core.begin() + 3),
+              (Lines{"hello 24 xmms2-cli", "volume_get", "playback_current_id"}));
+    EXPECT_EQ(core[4], "playback_status");
     ASSERT_TRUE(waitForFrame(
         s.app, [&](const std::string& f) { return !timeBlank(f) && titleText(f) != titleGone; }));
 

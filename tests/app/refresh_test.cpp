@@ -11,11 +11,24 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The requests of each tick, a tick ending with its play-time query.
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The requests of each tick, a tick ending with its play-time query. The
+// playlist view's requests (its subscriptions, not the repeat button's
+// config one, its one read of the list and
+// its rows' information) are left out: the track's get_info is the one right
+// after the current id.
 std::vector<Lines> ticks(const Lines& requests) {
     std::vector<Lines> result(1);
+    std::string previous;
     for (const std::string& request : requests) {
-        result.back().push_back(request.rfind("get_info ", 0) == 0 ? "get_info" : request);
+        const bool track = startsWith(request, "get_info ") && previous == "playback_current_id";
+        previous = request;
+        if (!track && (startsWith(request, "get_info ") ||
+                       (startsWith(request, "broadcast ") && request != "broadcast 4") ||
+                       startsWith(request, "current_") || startsWith(request, "list_entries ")))
+            continue;
+        result.back().push_back(track ? "get_info" : request);
         if (request == "playback_playtime") result.emplace_back();
     }
     result.pop_back();

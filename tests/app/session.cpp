@@ -59,7 +59,8 @@ bool Session::refreshing() {
 }
 
 int Session::close() {
-    send("mouse 200 300 1");
+    // Pressed on the main window away from its controls (below it lies the playlist).
+    send("mouse 200 20 1");
     send("mouse 230 5 0");
     return app.exitStatus();
 }

@@ -169,6 +169,45 @@ TEST_F(FontTest, TextRunningOffTheScreenIsClipped) {
     }
 }
 
+// Small text in a box: the measured width holds what is drawn, so text can
+// be placed against a right edge; the clip keeps every pixel inside its box.
+TEST_F(FontTest, MeasuredTextFitsItsWidthAndStaysInsideTheClip) {
+    const struct {
+        const char* text;
+        bool monochrome;
+    } cases[] = {{"Hello, World", false},
+                 {"Hello, World", true},
+                 {"3:35", true},
+                 {"AVATAR Wj", true},
+                 {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Font font(canvas.get());
+        ASSERT_EQ(font.init(dejaVu), 0);
+        ASSERT_EQ(font.setSize(0, 10), 0);
+        font.setMonochrome(c.monochrome);
+        const int width = font.textWidth(c.text);
+        canvas->clear(0, 0, 0);
+        EXPECT_EQ(font.drawString(50, 100, 0, c.text, 255, 255, 255), 0);
+        const Points points = painted(packed(255, 255, 255));
+        EXPECT_EQ(points.empty(), width == 0);
+        // The glyphs land one pixel right of the pen (see draw_font_bitmap).
+        for (auto [x, y] : points) EXPECT_LE(x, 50 + width + 1) << x << "," << y;
+        if (!points.empty()) {
+            EXPECT_GE(std::max_element(points.begin(), points.end())->first, 50 + width - 4);
+        }
+
+        canvas->clear(0, 0, 0);
+        font.setClip(55, 95, 70, 100);
+        font.drawString(50, 100, 0, c.text, 255, 255, 255);
+        for (auto [x, y] : painted(packed(255, 255, 255))) {
+            EXPECT_TRUE(x >= 55 && x < 70 && y >= 95 && y < 100) << x << "," << y;
+        }
+    }
+    Font none(canvas.get());
+    EXPECT_EQ(none.textWidth("Hi"), 0);
+}
+
 TEST_F(FontTest, BitmapCoverageOfAnyLevelPaintsTheFullColour) {
     Font font(canvas.get());
     // Two rows, three columns, rows stored four bytes apart.

@@ -343,7 +343,7 @@ TEST_P(RoundTrip, EverySpriteComesFromItsClassicPlace) {
          [&] { skin->drawEqpl(); },
          {
              {&shufrep, 1, 62, 21, 10, 186, 59, "EQ"},
-             {&shufrep, 23, 62, 21, 10, 208, 59, "PL"},
+             {&shufrep, 23, 74, 21, 10, 208, 59, "PL, lit while the playlist shows"},
          }},
     };
     for (const auto& step : steps) {
@@ -615,8 +615,9 @@ TEST_F(ClassicImport, PreviewDrawsTheMainWindowWithoutADaemon) {
     skin->drawVolume();
     skin->drawControl();
     skin->drawEqpl();
+    // The main window; the playlist view's sample rows below it are the view's tests' concern.
     int wrong = 0;
-    for (int y = 0; y < 320; y++) {
+    for (int y = 0; y < 116; y++) {
         for (int x = 0; x < 240; x++) {
             const unsigned char* rgb = picture.image.at(x, y);
             unsigned char packed[3];

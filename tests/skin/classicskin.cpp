@@ -104,14 +104,18 @@ ClassicSkin classicFromDefaultSkin() {
     // released buttons' outer rings, which we do not cut, show what our MAIN
     // shows around the buttons.
     const Image shufrep = builtinSheet("SHUFREP.PNG");
-    copy(shufrep, 0, 0, 74, 72, c[cSHUFREP], 0, 0);
+    copy(shufrep, 0, 0, 74, 84, c[cSHUFREP], 0, 0);
     copy(shufrep, 73, 0, 1, 60, c[cSHUFREP], 74, 0);
     const struct {
         int x, y, w, h, screenX, screenY;
-    } rings[] = {{28, 0, 47, 15, 158, 88}, {0, 0, 28, 15, 204, 88}, {0, 61, 46, 12, 185, 58}};
+    } rings[] = {{28, 0, 47, 15, 158, 88},
+                 {0, 0, 28, 15, 204, 88},
+                 {0, 61, 46, 12, 185, 58},
+                 {0, 73, 46, 12, 185, 58}};
     for (const auto& r : rings) copy(main, r.screenX, r.screenY, r.w, r.h, c[cSHUFREP], r.x, r.y);
-    for (const auto& s : {std::array{29, 1, 45, 13}, std::array{1, 1, 27, 13},
-                          std::array{1, 62, 21, 10}, std::array{23, 62, 21, 10}})
+    for (const auto& s :
+         {std::array{29, 1, 45, 13}, std::array{1, 1, 27, 13}, std::array{1, 62, 21, 10},
+          std::array{23, 62, 21, 10}, std::array{1, 74, 21, 10}, std::array{23, 74, 21, 10}})
         copy(shufrep, s[0], s[1], s[2], s[3], c[cSHUFREP], s[0], s[1]);  // the parts we draw
 
     copy(builtinSheet("PLEDIT.PNG"), 0, 0, 280, 186, c[cPLEDIT], 0, 0);

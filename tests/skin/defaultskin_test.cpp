@@ -96,7 +96,7 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
         {"EQ and PL",
          [&] { skin->drawEqpl(); },
          {{&SkinManager::shuffleRepImage, 1, 62, 21, 10, 186, 59},
-          {&SkinManager::shuffleRepImage, 23, 62, 21, 10, 208, 59}}},
+          {&SkinManager::shuffleRepImage, 23, 74, 21, 10, 208, 59}}},  // lit: the list shows
         {"song information",
          [&] { skin->drawTitle(); },
          {{&SkinManager::playPauseImage, 0, 0, 9, 9, 20, 28},

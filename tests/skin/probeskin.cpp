@@ -26,14 +26,14 @@ const char* const names[SHEET_COUNT] = {
 // Number ranges: the largest size any test gives a sheet, so that pixels of
 // different sheets never share a number.
 const SheetSize ranges[SHEET_COUNT] = {
-    {275, 116}, {10, 10},  {155, 18}, {108, 13}, {27, 9},   {57, 24},
-    {136, 36},  {307, 10}, {92, 85},  {275, 15}, {68, 433},
+    {275, 116}, {280, 186}, {155, 18}, {108, 13}, {27, 9},   {57, 24},
+    {136, 36},  {307, 10},  {92, 85},  {275, 15}, {68, 433},
 };
 // Just large enough for every sprite cut from them; MAIN is wider than the
 // screen, as classic skins are.
 const SheetSize defaults[SHEET_COUNT] = {
-    {275, 116}, {10, 10},  {155, 18}, {108, 13}, {27, 9},   {56, 24},
-    {136, 36},  {272, 10}, {92, 85},  {275, 15}, {68, 432},
+    {275, 116}, {280, 186}, {155, 18}, {108, 13}, {27, 9},   {56, 24},
+    {136, 36},  {272, 10},  {92, 85},  {275, 15}, {68, 432},
 };
 
 // First pixel number of each sheet; 0 is kept for "nothing drawn".

@@ -20,11 +20,29 @@ TEST_F(Render, MainDrawsTheBackgroundClippedToTheScreenAndTheTitleBar) {
     EXPECT_TRUE(sameFrame(*canvas, frame));
 }
 
-TEST_F(Render, EqAndPlButtonsAreDrawnOff) {
-    skin->drawEqpl();
-    ExpectedFrame frame;
-    frame.sprite(SHUFREP, 1, 62, 21, 10, 186, 59).sprite(SHUFREP, 23, 62, 21, 10, 208, 59);
-    EXPECT_TRUE(sameFrame(*canvas, frame));
+// EQ is always off; PL is lit while the playlist shows, when the sheet has the lit row.
+TEST_F(Render, EqIsDrawnOffAndPlLitWhileThePlaylistShows) {
+    const struct {
+        const char* what;
+        bool shown;
+        int sheetHeight;
+        int plRow;
+    } cases[] = {
+        {"playlist shown", true, 85, 74},
+        {"playlist hidden", false, 85, 62},
+        {"shown, but the sheet ends before the lit row", true, 72, 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeProbeSheet(skinDir("probe") + "/SHUFREP.PNG", SHUFREP, {92, c.sheetHeight});
+        loadSkin("probe");
+        canvas->clear(0, 0, 0);
+        skin->playlistShown = c.shown;
+        skin->drawEqpl();
+        ExpectedFrame frame;
+        frame.sprite(SHUFREP, 1, 62, 21, 10, 186, 59).sprite(SHUFREP, 23, c.plRow, 21, 10, 208, 59);
+        EXPECT_TRUE(sameFrame(*canvas, frame));
+    }
 }
 
 // The seek bar with its thumb and the time display with its sign cell.

@@ -2,7 +2,8 @@
 //
 //   brelko-skin import FILE.wsz [NAME]   classic skin archive -> skins folder/NAME
 //   brelko-skin list                     the installed skins, one per line
-//   brelko-skin preview NAME OUT.png     the main window drawn with skin NAME
+//   brelko-skin preview NAME OUT.png     the screen drawn with skin NAME: the main
+//                                        window and a playlist of sample entries
 //
 // The skins folder is $XDG_DATA_HOME/brelko/skins (by default
 // ~/.local/share/brelko/skins). NAME defaults to the archive's file name
@@ -24,6 +25,7 @@
 #include "display/graphics.h"
 #include "skin/classic/image.h"
 #include "skin/classic/install.h"
+#include "skin/playlistview.h"
 #include "skin/skinfiles.h"
 #include "skin/skinmanager.h"
 
@@ -132,8 +134,21 @@ int preview(const std::string& choice, const char* out) {
         skin.drawVolume();
         skin.drawControl();
         skin.drawEqpl();
-        // The playlist view, below the main window, is drawn here once the
-        // program has one.
+        // Below it the playlist, on the second of its entries, the last one touched.
+        static const PlaylistView::Row rows[] = {
+            {"The Quiet Engines - Low Tide", 251},
+            {"Brelko Quartet - Sunrise over the Harbour", 278},
+            {"Mara Velden - Paper Lanterns Over the River on the Longest Night", 402},
+            {"Example Radio - Live", 0},
+            {"05 Untitled", 187},
+        };
+        const int count = sizeof rows / sizeof rows[0];
+        PlaylistView view(&graphics, canvas.get());
+        view.openFont(PlaylistView::kFontPath);
+        view.useSkin(skin);
+        view.setEntries(count, 1, 0);
+        view.press(100, PlaylistView::kFirstRowTop + 4 * PlaylistView::kRowHeight + 1, 0);
+        view.draw([](int position) { return rows[position]; });
     }
 
     // The canvas holds 6 bits per colour; stretch them back over 0..255.

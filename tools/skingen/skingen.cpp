@@ -48,7 +48,7 @@ constexpr Rgb kGroove{10, 13, 16};
 constexpr Rgb kLedOff{40, 48, 54};
 
 constexpr int kScreenWidth = 240;
-constexpr int kWindowHeight = 116;  // MAIN's height; the screen below stays empty
+constexpr int kWindowHeight = 116;  // MAIN's height; the playlist view lies below
 // The LCD band holds the time, the song information and the indicators.
 constexpr int kLcdTop = timeTop - 7;
 constexpr int kLcdBottom = monostTop + 14;  // last LCD row
@@ -327,7 +327,7 @@ Image volumeSheet(const Sheet& s) {
 }
 
 // Shuffle and repeat rows: 1 off, 16 off and held, 31 on, 46 on and held;
-// below them the EQ and PL buttons, off.
+// below them the EQ and PL buttons, off and (a row further down) lit.
 Image shufRepSheet(const Sheet& s) {
     Image img(s.width, s.height, kBlack);
     paintBody(img, {0, 0, s.width, eqplBtnImgInitY - 1}, shuffleRepeatTop - 1);
@@ -347,11 +347,14 @@ Image shufRepSheet(const Sheet& s) {
     }
     paintBody(img, {0, eqplBtnImgInitY - 1, s.width, s.height - eqplBtnImgInitY + 1}, eqplTop - 1);
     const char* names[] = {"EQ", "PL"};
-    for (int b = 0; b < 2; ++b) {
-        Rect r{1 + eqplBtnSpace * b, eqplBtnImgInitY, eqplWidth, eqplHeigth};
-        button(img, r, false, eqplTop);
-        led(img, r.x + 4, r.y + 4, false);
-        drawLabel(img, names[b], r.x + 10, r.y + 3, kCaption);
+    for (int lit = 0; lit < 2; ++lit) {
+        for (int b = 0; b < 2; ++b) {
+            Rect r{1 + eqplBtnSpace * b, lit ? eqplBtnLitY : eqplBtnImgInitY, eqplWidth,
+                   eqplHeigth};
+            button(img, r, false, eqplTop);
+            led(img, r.x + 4, r.y + 4, lit);
+            drawLabel(img, names[b], r.x + 10, r.y + 3, lit ? kIcon : kCaption);
+        }
     }
     return img;
 }
@@ -362,13 +365,33 @@ Image titleBarSheet(const Sheet& s) {
     return img;
 }
 
-// Never drawn by the program; a frame in the theme keeps the sheet valid.
+// The playlist frame in the classic places (see sprites.h): a raised title
+// bar over the list, its title centred in the title piece, and the window's
+// edges beside and below the list, all in the main window's face colours so
+// that any tiling of the pieces joins without a seam.
 Image plEditSheet(const Sheet& s) {
-    Image img(s.width, s.height, kLcd);
-    img.verticalGradient({0, 0, s.width, 20}, kFaceTop, kFaceBottom);
-    img.bevel({0, 0, s.width, 20}, kFaceLight, kFaceDark);
-    drawLabel(img, "PLAYLIST", (s.width - labelWidth("PLAYLIST")) / 2, 8, kIcon);
-    img.bevel({0, 20, s.width, s.height - 20}, kEdgeDark, kEdgeLight);
+    Image img(s.width, s.height, kBlack);
+    // Focused bar (row 0) and unfocused bar (row 21) alike.
+    for (int top : {0, 21}) {
+        img.verticalGradient({0, top, 178, 20}, kFaceTop, kFaceBottom);
+        img.fill({0, top, 178, 1}, kFaceLight);
+        img.fill({0, top + 19, 178, 1}, kFaceDark);
+        img.fill({0, top, 1, 20}, kFaceLight);   // the left corner's outer edge
+        img.fill({177, top, 1, 20}, kFaceDark);  // the right corner's
+        drawLabel(img, "PLAYLIST", 26 + (100 - labelWidth("PLAYLIST")) / 2, top + 7, kIcon);
+    }
+    // Sides: the body with a light outer edge and a dark rim along the list.
+    img.fill({0, 42, 12, 29}, kBodyBottom);
+    img.fill({0, 42, 1, 29}, kEdgeLight);
+    img.fill({11, 42, 1, 29}, kEdgeDark);
+    img.fill({31, 42, 20, 29}, kBodyBottom);
+    img.fill({31, 42, 1, 29}, kEdgeDark);
+    img.fill({50, 42, 1, 29}, kFaceDark);
+    img.fill({37, 42, 8, 29}, kGroove);  // where a scroll bar would run
+    // Bottom pieces: body, ending in a light then a dark row (the edge the view shows).
+    img.fill({0, 72, 276, 38}, kBodyBottom);
+    img.fill({0, 108, 276, 1}, kEdgeLight);
+    img.fill({0, 109, 276, 1}, kFaceDark);
     return img;
 }
 

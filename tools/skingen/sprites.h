@@ -18,14 +18,14 @@ struct Sheet {
 // The eleven sheets, in the order the skin loader reads them.
 inline constexpr Sheet kSheets[] = {
     {"MAIN.PNG", 275, 116},     // the classic window size; the screen shows x 0..239
-    {"PLEDIT.PNG", 280, 186},   // loaded, never drawn
+    {"PLEDIT.PNG", 280, 186},   // the playlist frame, pieces where classic skins have them
     {"TEXT.PNG", 155, 18},      // three rows of 5 x 6 glyph cells
     {"NUMS_EX.PNG", 108, 13},   // ten digits, the blank and the minus cell
     {"PLAYPAUS.PNG", 27, 9},    // playing, paused, stopped
     {"MONOSTER.PNG", 56, 24},   // half the width per indicator: 28 = stereoLeft - monoLeft
     {"CBUTTONS.PNG", 136, 36},  // five transport buttons and eject, released and held
     {"POSBAR.PNG", 272, 10},    // bar, thumb, held thumb
-    {"SHUFREP.PNG", 74, 72},    // repeat, shuffle (four rows each), EQ and PL
+    {"SHUFREP.PNG", 74, 84},    // repeat, shuffle (four rows each), EQ and PL, off and lit
     {"TITLEBAR.PNG", 267, 15},  // the strip at x 27 is the one drawn
     {"VOLUME.PNG", 68, 432},    // 28 strips, thumbs at y 422
 };
@@ -88,6 +88,18 @@ inline constexpr Sprite kSprites[] = {
     {"SHUFREP.PNG", "shuffle on held", 29, 46, 45, 13},
     {"SHUFREP.PNG", "EQ off", 1, 62, 21, 10},
     {"SHUFREP.PNG", "PL off", 23, 62, 21, 10},
+    {"SHUFREP.PNG", "EQ lit", 1, 74, 21, 10},
+    {"SHUFREP.PNG", "PL lit", 23, 74, 21, 10},
+
+    // The playlist frame: the pieces the playlist view cuts (skin/playlistview.cpp).
+    {"PLEDIT.PNG", "top left corner", 0, 0, 25, 20},
+    {"PLEDIT.PNG", "title", 26, 0, 100, 20},
+    {"PLEDIT.PNG", "top filler", 127, 0, 25, 20},
+    {"PLEDIT.PNG", "top right corner", 153, 0, 25, 20},
+    {"PLEDIT.PNG", "left side", 0, 42, 12, 29},
+    {"PLEDIT.PNG", "right side", 31, 42, 20, 29},
+    {"PLEDIT.PNG", "bottom left", 0, 72, 125, 38},
+    {"PLEDIT.PNG", "bottom right", 126, 72, 150, 38},
 
     // Strip i at y 15 i + 2 (volImageLineHeigth), i = 0..27 (numBars).
     {"VOLUME.PNG", "strip 0", 0, 2, 68, 10},

@@ -1,0 +1,56 @@
+// What the playlist view shows, kept up to date from the daemon: the active
+// playlist's ids and current position, read once when the view first needs
+// them and then followed through the daemon's broadcasts, and each entry's
+// row (display text and duration), fetched only for the entries in view and
+// a small margin around them, cached by media library id and fetched again
+// when the media library reports the entry changed.
+//
+//   PlaylistModel model(daemon);
+//   ...each refresh:
+//   model.follow();                                    // no request when nothing happened
+//   view.setEntries(model.size(), model.current(), now);
+//   model.fetch(view.top(), PlaylistView::kRows);      // only entries not cached yet
+//   view.draw([&](int position) { return model.row(position); });
+//
+// Threads: one thread (the refresh thread) uses it; the daemon connection
+// may be shared with others (Xmms2Control takes care of that).
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "skin/playlistview.h"
+
+class Xmms2Control;
+
+class PlaylistModel {
+public:
+    // Entries fetched beyond each end of the view, so that a small scroll
+    // finds its rows ready.
+    static constexpr int kMargin = 4;
+
+    explicit PlaylistModel(Xmms2Control& daemon) : daemon(daemon) {}
+    PlaylistModel(const PlaylistModel&) = delete;
+    PlaylistModel& operator=(const PlaylistModel&) = delete;
+
+    // The first call reads the playlist; later calls apply the changes the
+    // daemon reported since the last one.
+    void follow();
+    // Fetches the rows of the entries from `first - kMargin` to
+    // `first + count + kMargin - 1` that are not cached.
+    void fetch(int first, int count);
+
+    int size() const { return static_cast<int>(ids.size()); }
+    int current() const { return currentPosition; }
+    // The entry's row; an empty one until it is fetched.
+    PlaylistView::Row row(int position) const;
+
+private:
+    void read();
+
+    Xmms2Control& daemon;
+    bool followed = false;
+    std::vector<unsigned> ids;
+    int currentPosition = -1;
+    std::unordered_map<unsigned, PlaylistView::Row> rows;
+};

@@ -1,0 +1,270 @@
+// The playlist view's drawing and touch handling; see playlistview.h.
+#include "skin/playlistview.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "display/canvas.h"
+#include "display/graphics.h"
+#include "skin/skinmanager.h"
+
+namespace {
+
+// Pieces of the classic PLEDIT sheet that fit 240 columns: sheet rectangle
+// and where it goes on the screen (tiles repeat from there).
+struct Piece {
+    unsigned short x, y, w, h;
+};
+constexpr Piece topLeft{0, 0, 25, 20};
+constexpr Piece titlePiece{26, 0, 100, 20};
+constexpr Piece topFiller{127, 0, 25, 20};
+constexpr Piece topRight{153, 0, 25, 20};
+constexpr Piece leftSide{0, 42, 12, 29};
+constexpr Piece rightSide{31, 42, 20, 29};
+// The bottom pieces are 38 rows high; only their last two rows, the window's
+// lower edge, fit under the list.
+constexpr Piece bottomLeftEdge{0, 108, 125, 2};
+constexpr Piece bottomRightEdge{161, 108, 115, 2};
+
+constexpr int kScreenWidth = 240;
+constexpr int kScreenBottom = 320;
+constexpr int kListBottom =
+    PlaylistView::kFirstRowTop + PlaylistView::kRows * PlaylistView::kRowHeight;
+
+// Text inside a row: its baseline, the left padding, and the room kept
+// between the text and the duration.
+constexpr int kBaseline = 10;
+constexpr int kFontPixels = 10;
+constexpr int kPadding = 2;
+constexpr int kGap = 6;
+
+unsigned char red(unsigned int rgb) { return static_cast<unsigned char>(rgb >> 16); }
+unsigned char green(unsigned int rgb) { return static_cast<unsigned char>(rgb >> 8); }
+unsigned char blue(unsigned int rgb) { return static_cast<unsigned char>(rgb); }
+
+}  // namespace
+
+std::string toLatin1(const std::string& text) {
+    std::string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        const int extra = c >= 0xC2 && c <= 0xDF   ? 1
+                          : c >= 0xE0 && c <= 0xEF ? 2
+                          : c >= 0xF0 && c <= 0xF4 ? 3
+                                                   : 0;
+        unsigned long code = c & (0x3Fu >> extra);
+        bool valid = extra > 0 && i + extra < n;
+        for (int k = 1; valid && k <= extra; ++k) {
+            valid = (s[i + k] & 0xC0) == 0x80;
+            code = code << 6 | (s[i + k] & 0x3Fu);
+        }
+        if (!valid) {  // ASCII, or a byte that starts no sequence
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        out += code <= 0xFF ? static_cast<char>(code) : '?';
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string minutesSeconds(unsigned int seconds) {
+    const unsigned int s = seconds % 60;
+    return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
+PlaylistView::PlaylistView(Graphics* graphics, Canvas* canvas)
+    : graphics(graphics), canvas(canvas), font(canvas) {}
+
+bool PlaylistView::openFont(const char* path) {
+    std::lock_guard<std::mutex> hold(lock);
+    fontOpen = font.init(path) == 0 && font.setSize(0, kFontPixels) == 0;
+    font.setMonochrome(true);
+    forgetCanvas();
+    return fontOpen;
+}
+
+void PlaylistView::useSkin(SkinManager& skin) {
+    std::lock_guard<std::mutex> hold(lock);
+    sheet = &skin.plEditImage;
+    // Text the colour of its background cannot be read: most often no
+    // PLEDIT.TXT at all, which leaves every colour 0.
+    const bool readable =
+        skin.colorNormal != skin.colorNormalBG && skin.colorCurrent != skin.colorNormalBG &&
+        skin.colorNormal != skin.colorSelectedBG && skin.colorCurrent != skin.colorSelectedBG;
+    normal = readable ? skin.colorNormal : kFallbackNormal;
+    current_ = readable ? skin.colorCurrent : kFallbackCurrent;
+    normalBG = readable ? skin.colorNormalBG : kFallbackNormalBG;
+    selectedBG = readable ? skin.colorSelectedBG : kFallbackSelectedBG;
+    forgetCanvas();
+}
+
+void PlaylistView::forgetCanvas() {
+    frameDrawn = false;
+    blacked = false;
+    for (Shown& row : rowsShown) row = Shown();
+}
+
+void PlaylistView::setShown(bool show) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (show == shown) return;
+    shown = show;
+    forgetCanvas();
+}
+
+void PlaylistView::setEntries(int newCount, int newCurrent, time_t now) {
+    std::lock_guard<std::mutex> hold(lock);
+    count = std::max(newCount, 0);
+    current = newCurrent < count ? newCurrent : -1;
+    if (selected >= count) selected = -1;
+    const bool userScrolled = lastScroll >= 0 && now - lastScroll < kFollowPause;
+    if (current >= 0 && !userScrolled && !touching && (current < first || current >= first + kRows))
+        // Two rows of what came before stay in view.
+        scrollTo(current - 2);
+    else
+        scrollTo(first);  // the list may have become shorter
+}
+
+int PlaylistView::top() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return first;
+}
+
+void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - kRows)); }
+
+int PlaylistView::draw(const RowSource& rows) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!shown) {
+        if (!blacked) graphics->fillRect(0, kTop, kScreenWidth, kScreenBottom - kTop, 0, 0, 0);
+        blacked = true;
+        return 0;
+    }
+    if (!frameDrawn) drawFrame();
+    frameDrawn = true;
+    int drawn = 0;
+    for (int i = 0; i < kRows; ++i) {
+        Shown want;
+        const int position = first + i;
+        if (position < count) {
+            const Row row = rows(position);
+            want.position = position;
+            want.text = toLatin1(row.text);
+            want.seconds = row.seconds;
+            const bool isCurrent = position == current;
+            const bool isSelected = position == selected;
+            want.look = isSelected ? (isCurrent ? Look::SelectedCurrent : Look::Selected)
+                                   : (isCurrent ? Look::Current : Look::Normal);
+        } else {
+            want.position = -1;
+        }
+        if (want == rowsShown[i]) continue;
+        drawRow(i, want);
+        rowsShown[i] = want;
+        ++drawn;
+    }
+    return drawn;
+}
+
+void PlaylistView::drawFrame() {
+    auto put = [this](const Piece& p, int x, int y, int h) {
+        graphics->drawImage(sheet, p.x, p.y, p.w, static_cast<unsigned short>(h),
+                            static_cast<unsigned short>(x), static_cast<unsigned short>(y));
+    };
+    if (sheet != nullptr) {
+        // Top bar: fillers first, then the corners and the centred title over them.
+        for (int x = topLeft.w; x < kScreenWidth - topRight.w; x += topFiller.w)
+            put(topFiller, x, kTop, topFiller.h);
+        put(topLeft, 0, kTop, topLeft.h);
+        put(topRight, kScreenWidth - topRight.w, kTop, topRight.h);
+        put(titlePiece, (kScreenWidth - titlePiece.w) / 2, kTop, titlePiece.h);
+        for (int y = kFirstRowTop; y < kListBottom; y += leftSide.h) {
+            const int h = std::min<int>(leftSide.h, kListBottom - y);
+            put(leftSide, 0, y, h);
+            put(rightSide, kListRight, y, h);
+        }
+        put(bottomLeftEdge, 0, kListBottom, bottomLeftEdge.h);
+        put(bottomRightEdge, bottomLeftEdge.w, kListBottom, bottomRightEdge.h);
+    } else {
+        graphics->fillRect(0, kTop, kScreenWidth, kScreenBottom - kTop, red(normalBG),
+                           green(normalBG), blue(normalBG));
+    }
+}
+
+void PlaylistView::drawRow(int index, const Shown& row) {
+    const int top = kFirstRowTop + index * kRowHeight;
+    const bool selectedLook = row.look == Look::Selected || row.look == Look::SelectedCurrent;
+    const unsigned int bg = selectedLook ? selectedBG : normalBG;
+    graphics->fillRect(kListLeft, static_cast<unsigned short>(top), kListRight - kListLeft,
+                       kRowHeight, red(bg), green(bg), blue(bg));
+    if (row.position < 0 || !fontOpen) return;
+
+    const bool currentLook = row.look == Look::Current || row.look == Look::SelectedCurrent;
+    const unsigned int ink = currentLook ? current_ : normal;
+    const unsigned short baseline = static_cast<unsigned short>(top + kBaseline);
+    int textRight = kListRight - kPadding;
+    if (row.seconds > 0) {
+        const std::string duration = minutesSeconds(row.seconds);
+        const int left = textRight - font.textWidth(duration.c_str());
+        font.setClip(kListLeft, top, kListRight, top + kRowHeight);
+        font.drawString(static_cast<unsigned short>(left), baseline, 0.0, duration.c_str(),
+                        red(ink), green(ink), blue(ink));
+        textRight = left - kGap;
+    }
+    // Whole characters only: drop the last ones until the rest fits.
+    std::string text = std::to_string(row.position + 1) + ". " + row.text;
+    const int room = textRight - (kListLeft + kPadding);
+    while (!text.empty() && font.textWidth(text.c_str()) > room) text.pop_back();
+    // The clip keeps glyphs that reach past their advance off the duration.
+    font.setClip(kListLeft, top, std::max(textRight, kListLeft), top + kRowHeight);
+    font.drawString(kListLeft + kPadding, baseline, 0.0, text.c_str(), red(ink), green(ink),
+                    blue(ink));
+}
+
+bool PlaylistView::takes(unsigned int, unsigned int y) const {
+    std::lock_guard<std::mutex> hold(lock);
+    return shown && y >= static_cast<unsigned int>(kTop) &&
+           y < static_cast<unsigned int>(kScreenBottom);
+}
+
+int PlaylistView::rowAt(unsigned int y) const {
+    if (y < static_cast<unsigned int>(kFirstRowTop) || y >= static_cast<unsigned int>(kListBottom))
+        return -1;
+    return static_cast<int>(y - kFirstRowTop) / kRowHeight;
+}
+
+void PlaylistView::press(unsigned int, unsigned int y, time_t) {
+    std::lock_guard<std::mutex> hold(lock);
+    touching = true;
+    dragging = false;
+    touchY = y;
+    touchFirst = first;
+    const int row = rowAt(y);
+    selected = row >= 0 && first + row < count ? first + row : -1;
+}
+
+void PlaylistView::move(unsigned int, unsigned int y, time_t now) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!touching) return;
+    const int moved = static_cast<int>(y) - static_cast<int>(touchY);
+    if (!dragging && std::abs(moved) < kTapSlop) return;
+    dragging = true;
+    selected = -1;
+    // The list follows the finger: a finger moved up shows later entries.
+    const int before = first;
+    scrollTo(touchFirst - moved / kRowHeight);
+    if (first != before) lastScroll = now;
+}
+
+TouchAction PlaylistView::release(unsigned int x, unsigned int y, time_t now) {
+    move(x, y, now);
+    std::lock_guard<std::mutex> hold(lock);
+    TouchAction action;
+    if (touching && !dragging && selected >= 0) action = {TouchAction::PlayEntry, selected};
+    touching = false;
+    dragging = false;
+    selected = -1;
+    return action;
+}

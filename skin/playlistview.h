@@ -1,0 +1,148 @@
+// The playlist view: the active playlist in the screen's area below the main
+// window (rows 116..319), framed with the skin's PLEDIT.PNG pieces and drawn
+// in its PLEDIT.TXT colours, with outline-font text; and its touch handling
+// (a tap plays a row's entry, a vertical drag scrolls).
+//
+// The view knows the playlist's length, the current position and which
+// entries it shows; the rows' texts come from its caller at drawing time.
+//
+//   PlaylistView view(screen.graphics(), screen.canvas());
+//   view.openFont(PlaylistView::kFontPath);
+//   view.useSkin(skin);                                  // after skin.load
+//   ...each refresh (refresh thread):
+//   view.setEntries(count, current, time(nullptr));      // follows the current entry
+//   fetch(view.top(), PlaylistView::kRows);
+//   screen.draw([&] { view.draw([&](int position) { return rowOf(position); }); });
+//   ...touches (event-loop thread):
+//   view.press(x, y, now); view.move(x, y, now);
+//   TouchAction a = view.release(x, y, now);            // PlayEntry, or None
+//
+// draw() repaints only the rows whose content changed, and the frame only
+// when it is not on the canvas yet, so an idle refresh leaves the canvas as
+// it was. Threads: every operation takes the view's own lock, so the
+// refresh thread may draw while the event-loop thread hands it touches;
+// draw() must run under the screen's frame lock.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "display/font.h"
+#include "skin/touchaction.h"
+
+class Canvas;
+class Graphics;
+class PngImage;
+class SkinManager;
+
+class PlaylistView {
+public:
+    // One entry as a row shows it.
+    struct Row {
+        std::string text;          // "Artist - Title" or the file name, UTF-8; may be empty
+        unsigned int seconds = 0;  // duration; 0 shows none
+    };
+    using RowSource = std::function<Row(int position)>;
+
+    static constexpr int kTop = 116;          // the view's first screen row
+    static constexpr int kFirstRowTop = 136;  // row i spans kFirstRowTop + kRowHeight * i ...
+    static constexpr int kRowHeight = 13;     // ... to 12 rows further down
+    static constexpr int kRows = 14;
+    static constexpr int kListLeft = 12;  // the list between the frame's side pieces
+    static constexpr int kListRight = 220;
+    // A touch that moves less than this many pixels is a tap.
+    static constexpr int kTapSlop = 6;
+    // Seconds after a scroll during which the view does not follow the current entry.
+    static constexpr int kFollowPause = 5;
+    // Colours when the skin's would make text unreadable (or PLEDIT.TXT is missing).
+    static constexpr unsigned int kFallbackNormal = 0x00FF00, kFallbackCurrent = 0xFFFFFF,
+                                  kFallbackNormalBG = 0x000000, kFallbackSelectedBG = 0x0000C6;
+
+    // Draws on `graphics`, text on `canvas` (the one under graphics).
+    PlaylistView(Graphics* graphics, Canvas* canvas);
+    PlaylistView(const PlaylistView&) = delete;
+    PlaylistView& operator=(const PlaylistView&) = delete;
+
+    // DejaVu Sans, from Debian's fonts-dejavu-core.
+    static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // Opens the outline font (a TrueType file); false when FreeType cannot.
+    // Without a font the rows show their backgrounds only.
+    bool openFont(const char* path);
+    // Takes the frame sheet and colours of a loaded skin; the frame and every
+    // row are drawn anew.
+    void useSkin(SkinManager& skin);
+
+    // Shown, the view draws the list; hidden, it blacks the area once.
+    void setShown(bool shown);
+    // The playlist has `count` entries, the one at `current` is playing (-1:
+    // none). Unless the list was scrolled in the last kFollowPause seconds,
+    // it scrolls to keep the current entry in view.
+    void setEntries(int count, int current, time_t now);
+    // The first entry in view.
+    int top() const;
+
+    // Brings the canvas up to date; asks `rows` only for entries in view.
+    // The number of list rows it repainted.
+    int draw(const RowSource& rows);
+
+    // Touches in the view's area: whether the view takes a press there.
+    bool takes(unsigned int x, unsigned int y) const;
+    void press(unsigned int x, unsigned int y, time_t now);
+    void move(unsigned int x, unsigned int y, time_t now);
+    // PlayEntry with the entry's position for a tap on a row, else None.
+    TouchAction release(unsigned int x, unsigned int y, time_t now);
+
+private:
+    enum class Look { Normal, Current, Selected, SelectedCurrent };
+    // What a screen row shows; a row is repainted when this changes.
+    struct Shown {
+        int position = -2;  // -1: no entry; -2: not drawn yet
+        Look look = Look::Normal;
+        std::string text;
+        unsigned int seconds = 0;
+        bool operator==(const Shown& o) const {
+            return position == o.position && look == o.look && text == o.text &&
+                   seconds == o.seconds;
+        }
+    };
+
+    void drawFrame();
+    void drawRow(int index, const Shown& row);
+    void scrollTo(int first);
+    int rowAt(unsigned int y) const;  // the screen row under y, or -1
+    void forgetCanvas();
+
+    Graphics* graphics;
+    Canvas* canvas;
+    Font font;
+    bool fontOpen = false;
+    PngImage* sheet = nullptr;
+    unsigned int normal = kFallbackNormal, current_ = kFallbackCurrent,
+                 normalBG = kFallbackNormalBG, selectedBG = kFallbackSelectedBG;
+
+    mutable std::mutex lock;
+    bool shown = true;
+    bool frameDrawn = false;
+    bool blacked = false;
+    int count = 0;
+    int current = -1;
+    int first = 0;           // the entry in the first row
+    time_t lastScroll = -1;  // -1: never scrolled
+    // The touch being handled.
+    bool touching = false;
+    bool dragging = false;
+    unsigned int touchY = 0;
+    int touchFirst = 0;
+    int selected = -1;  // the entry under a press that may become a tap
+    Shown rowsShown[kRows];
+};
+
+// `text` in Latin-1, the character codes the font is looked up by: UTF-8
+// sequences become their character, or '?' above U+00FF; bytes that are no
+// valid UTF-8 are taken as Latin-1 already.
+std::string toLatin1(const std::string& text);
+
+// A duration as m:ss ("3:35", "61:05").
+std::string minutesSeconds(unsigned int seconds);
