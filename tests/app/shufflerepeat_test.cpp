@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/canvas.h"
@@ -71,6 +72,17 @@ std::string repeatButton(const BrelkoRun& app) {
     return pixels;
 }
 
+// The repeat button once it has stood still for a moment: a frame is
+// written row by row, and a read may fall between two rows.
+std::string settledRepeatButton(const BrelkoRun& app) {
+    for (std::string last = repeatButton(app);;) {
+        poll(nullptr, 0, 20);
+        std::string now = repeatButton(app);
+        if (now == last) return now;
+        last = std::move(now);
+    }
+}
+
 // Waits (generously) until the repeat button shows `look` (or, with `shows`
 // false, anything else). Frames are written only where they change, so the
 // file is polled rather than waited on frame by frame.
@@ -89,7 +101,7 @@ TEST(ShuffleRepeat, RepeatSetsTheDaemonsSettingAndShowsItAsTheDaemonHasIt) {
     // The first track fetch reads the setting (then broadcasts keep it up to
     // date); the frames before it show the button off.
     ASSERT_TRUE(s.daemon.waitForLine("get_value playlist.repeat_all"));
-    const std::string off = repeatButton(s.app);
+    const std::string off = settledRepeatButton(s.app);
     ASSERT_FALSE(off.empty());
 
     std::size_t from = s.mark();
@@ -98,7 +110,7 @@ TEST(ShuffleRepeat, RepeatSetsTheDaemonsSettingAndShowsItAsTheDaemonHasIt) {
     ASSERT_TRUE(s.waitForRequest("set_value playlist.repeat_all 1", from));
     EXPECT_EQ(other.repeatAll(), "1");
     ASSERT_TRUE(showsRepeat(s.app, off, false));
-    const std::string on = repeatButton(s.app);
+    const std::string on = settledRepeatButton(s.app);
 
     // Another client changes the setting: the button follows, either way.
     other.setRepeatAll("0");
