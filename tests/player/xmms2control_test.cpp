@@ -248,6 +248,9 @@ TEST_F(PlayerTest, AfterARestartFollowsAgainAndReadsAnew) {
     ASSERT_TRUE(daemon->restart()) << daemon->error();
     ASSERT_TRUE(waitForLink(*control, true));
     EXPECT_EQ(out.text(), "Lost the connection to xmms2d: Disconnected\nReconnected to xmms2d\n");
+    // The link is up once the volume's answer came; the stand-in may log it a
+    // moment later.
+    ASSERT_TRUE(daemon->waitForLine("volume_get", mark));
 
     const Lines log = daemon->log();
     const Lines again(log.begin() + long(mark), log.end());
