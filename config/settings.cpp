@@ -113,8 +113,8 @@ const Entry entries[] = {
          return toInt(v, 1, 16, s.fbScale, e);
      }},
     {"input", "BRELKO_INPUT", "input", "DEVICES",
-     "input devices or recordings, comma-separated (default: every touch screen, key and lid "
-     "device)",
+     "input devices or recordings, comma-separated, or none (default: every touch screen, key "
+     "and lid device)",
      [](Settings& s, const std::string& v, std::string& e) {
          return notEmpty(v, e) && (s.input = v, true);
      }},
