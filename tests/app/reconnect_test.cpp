@@ -2,6 +2,7 @@
 // and the time show it, events are still answered, and everything comes back
 // with the daemon.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <functional>
@@ -38,11 +39,12 @@ bool timeBlank(const std::string& frame) {
     return frame.size() == 230400 && timeCell(frame, 10) == timeCell(frame, 0);
 }
 
-// Waits frame by frame until `holds` is true of one.
+// Waits (generously) until `holds` is true of the screen. Frames are written
+// only where they change, so the file is polled rather than waited on.
 bool waitForFrame(BrelkoRun& app, const std::function<bool(const std::string&)>& holds) {
-    for (int frames = 0; frames < 600; ++frames) {
+    for (int tries = 0; tries < 3000; ++tries) {
         if (holds(app.frame())) return true;
-        if (!app.waitForFrames(1)) return false;
+        poll(nullptr, 0, 20);
     }
     return false;
 }
