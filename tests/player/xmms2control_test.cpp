@@ -290,6 +290,8 @@ TEST_F(PlayerTest, WaitsForTheDaemonAtStartWhenAsked) {
     EXPECT_EQ(out.text(), "config=" + home.cliConf() +
                               "\npath =\nWaiting for xmms2d: xmms2d is not running.\n"
                               "Connected to xmms2d\n");
+    // The stand-in may log the volume read a moment after answering it.
+    ASSERT_TRUE(daemon->waitForLine("volume_get"));
     EXPECT_EQ(daemon->log(), (Lines{"hello 24 xmms2-cli", "volume_get"}));
 }
 
