@@ -13,8 +13,6 @@
 // the playlist view -> Screen (canvas) -> the device.
 #include "app/brelko.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,12 +20,9 @@
 #include <string>
 #include <utility>
 
+#include "app/displays.h"
 #include "app/playlistmodel.h"
 #include "config/settings.h"
-#include "display/fbdevice.h"
-#include "display/output.h"
-#include "display/window/desktopwindow.h"
-#include "platform/evdevsource.h"
 #include "player/xmms2control.h"
 
 // The title while the daemon is away.
@@ -180,68 +175,6 @@ extern "C" void WIN_FlushMessageQueue() {
     if (QApplication* app = QApplication::instance()) app->processEvents();
 }
 
-namespace {
-
-// Where frames go: a desktop window (which is then also an input source, left
-// in `window` for the application to take), or the framebuffer. Null with
-// `fatal` set when the program cannot go on; null alone for a framebuffer
-// that does not open, which the program runs without, as it always has.
-std::unique_ptr<DisplayOutput> openOutput(const Settings& settings,
-                                          std::unique_ptr<DesktopWindow>& window, bool& fatal) {
-    std::string error;
-    fatal = false;
-    if (settings.display == "window") {
-        WindowSettings options;
-        options.scale = settings.windowScale;
-        window = DesktopWindow::open(options, error);
-        if (!window) {
-            std::fprintf(stderr, "brelko: cannot open the window: %s\n", error.c_str());
-            fatal = true;
-            return nullptr;
-        }
-        return window->output();
-    }
-    FramebufferOptions options;
-    options.path = settings.framebuffer.empty() ? "/dev/fb0" : settings.framebuffer;
-    options.format = settings.fbFormat;
-    options.rotation = settings.fbRotate;
-    options.scale = settings.fbScale;
-    struct stat info;
-    const bool device = stat(options.path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
-    // A plain file in the packed layout is written as the phone's device was.
-    if (!device && options.format.empty() && options.rotation == 0)
-        return openFramebufferOutput(options.path);
-    std::printf("Open FrameBuffer ... \n");
-    std::unique_ptr<FramebufferOutput> output = openFramebufferOutput(options, error);
-    if (!output) {
-        std::fprintf(stderr, "brelko: %s\n", error.c_str());
-        fatal = true;
-        return nullptr;
-    }
-    std::printf("FrameBuffer: %d\n", output->descriptor());
-    return output;
-}
-
-// Linux input devices (or recordings), for the framebuffer or when named.
-// False when the settings cannot be used.
-bool addInputDevices(const Settings& settings, QApplication& app) {
-    if (settings.display != "framebuffer" && settings.input.empty()) return true;
-    EvdevOptions options;
-    setDeviceList(options, settings.input);
-    options.calibration = settings.touchCalibration;
-    options.rotation = settings.fbRotate;
-    std::string error;
-    std::unique_ptr<EvdevSource> devices = EvdevSource::open(options, error);
-    if (!devices) {
-        std::fprintf(stderr, "brelko: %s\n", error.c_str());
-        return false;
-    }
-    app.addSource(std::move(devices));
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const EnvironmentLookup environment = [](const char* name) -> const char* {
         return std::getenv(name);
@@ -251,20 +184,23 @@ int main(int argc, char** argv) {
     if (chosen.exitStatus >= 0) return chosen.exitStatus;
     const Settings& settings = chosen.settings;
 
-    std::unique_ptr<DesktopWindow> window;
-    bool fatal = false;
-    std::unique_ptr<DisplayOutput> output = openOutput(settings, window, fatal);
-    if (fatal) return 1;
+    // A service manager or a pipe sees each line as it is printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    OpenedDisplay display;
+    if (!openDisplay(settings, display)) return 1;
 
     // Static storage, so that they go also when the player's start-up ends
     // the process with exit(): the skin first, then the screen, which closes
     // the device last.
-    static Screen screen(std::move(output));
+    static Screen screen(std::move(display.output));
     static SkinManager skin;
 
     MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
-    if (window) app.addSource(std::move(window));
-    if (!addInputDevices(settings, app)) return 1;
+    if (display.input) app.addSource(std::move(display.input));
+    std::unique_ptr<InputSource> devices;
+    if (!openInputDevices(settings, display, devices)) return 1;
+    if (devices) app.addSource(std::move(devices));
     app.enableTouchSound(false);
     // Ends the process when no daemon answers, unless asked to wait for one.
     app.connectPlayer(DaemonLink{settings.waitForDaemon, settings.daemonTimeout * 1000});

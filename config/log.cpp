@@ -93,3 +93,9 @@ std::string LogCapture::err() const {
     std::lock_guard<std::mutex> hold(sinkLock);
     return texts->err;
 }
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> hold(sinkLock);
+    texts->out.clear();
+    texts->err.clear();
+}

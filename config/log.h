@@ -40,6 +40,8 @@ public:
 
     std::string out() const;
     std::string err() const;
+    // Forgets what was collected so far.
+    void clear();
 
 private:
     struct Texts;

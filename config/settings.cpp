@@ -74,10 +74,11 @@ const Entry entries[] = {
          return notEmpty(v, e) && (s.skin = v, true);
      }},
     {"display", "BRELKO_DISPLAY", "display", "KIND",
-     "where frames go: framebuffer (default) or window",
+     "where frames go: framebuffer (default), window, or null (nowhere; input only from the "
+     "event socket)",
      [](Settings& s, const std::string& v, std::string& e) {
-         if (v != "framebuffer" && v != "window") {
-             e = "'" + v + "' is neither framebuffer nor window";
+         if (v != "framebuffer" && v != "window" && v != "null") {
+             e = "'" + v + "' is not framebuffer, window or null";
              return false;
          }
          s.display = v;
@@ -141,6 +142,33 @@ const Entry entries[] = {
      [](Settings& s, const std::string& v, std::string& e) {
          return toInt(v, 1, 600, s.daemonTimeout, e);
      }},
+    {"daemon_path", "XMMS_PATH", "daemon-path", "ADDRESS",
+     "the daemon's address, e.g. unix:///tmp/xmms-ipc-$USER (default: the XMMS2 client "
+     "configuration's)",
+     [](Settings& s, const std::string& v, std::string& e) {
+         return notEmpty(v, e) && (s.daemonPath = v, true);
+     }},
+    {"events", "BRELKO_EVENTS", "events", "PATH",
+     "the socket that takes phone events (default $XDG_RUNTIME_DIR/brelko-events)",
+     [](Settings& s, const std::string& v, std::string& e) {
+         return notEmpty(v, e) && (s.events = v, true);
+     }},
+    {"no_start_events", "BRELKO_NO_START_EVENTS", nullptr, "yes|no",
+     "leave out the start notification a phone sends a new program",
+     [](Settings& s, const std::string& v, std::string& e) {
+         bool off = false;
+         if (!toBool(v, off, e)) return false;
+         s.startEvents = !off;
+         return true;
+     }},
+    {nullptr, nullptr, "no-start-events", nullptr,
+     "leave out the start notification a phone sends a new program",
+     [](Settings& s, const std::string&, std::string&) { return s.startEvents = false, true; }},
+    {"playlist_font", "BRELKO_PLAYLIST_FONT", "playlist-font", "PATH",
+     "the playlist's font file (default DejaVu Sans)",
+     [](Settings& s, const std::string& v, std::string& e) {
+         return notEmpty(v, e) && (s.playlistFont = v, true);
+     }},
 };
 
 void printHelp(FILE* out) {
@@ -159,10 +187,6 @@ void printHelp(FILE* out) {
     std::fprintf(out, "\nEnvironment variables (an option wins over them):\n");
     for (const Entry& entry : entries)
         if (entry.environment) std::fprintf(out, "  %-26s %s\n", entry.environment, entry.help);
-    std::fprintf(out,
-                 "  %-26s the daemon's address, e.g. unix:///tmp/xmms-ipc-$USER\n"
-                 "  %-26s the socket that takes phone events\n",
-                 "XMMS_PATH", "BRELKO_EVENTS");
     std::fprintf(out,
                  "\nThe settings file $XDG_CONFIG_HOME/brelko/brelko.conf (default "
                  "~/.config/brelko/brelko.conf)\nholds \"key = value\" lines with these keys "

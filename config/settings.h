@@ -17,7 +17,7 @@
 
 struct Settings {
     std::string skin = "winamp";          // a name under res/ or the skins folder, or a path
-    std::string display = "framebuffer";  // or "window"
+    std::string display = "framebuffer";  // or "window", or "null" (no picture, no input devices)
     std::string framebuffer;              // the device or file; empty: $FRAMEBUFFER or /dev/fb0
     std::string fbFormat;                 // a pixel format name; empty: the device's own
     int fbRotate = 0;                     // 0, 90, 180 or 270 degrees
@@ -27,6 +27,10 @@ struct Settings {
     int windowScale = 2;                  // integer scale of the desktop window
     bool waitForDaemon = false;           // at start, wait for the daemon instead of ending
     int daemonTimeout = 5;                // seconds a request may wait for its answer
+    std::string daemonPath;               // the daemon's address; empty: the client configuration's
+    std::string events;                   // the event socket; empty: in XDG_RUNTIME_DIR
+    bool startEvents = true;              // the start notification and focus-in at the first run
+    std::string playlistFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 
 struct SettingsResult {

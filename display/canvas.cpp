@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "config/log.h"
 #include "display/output.h"
 
 Canvas::Canvas() : Canvas(openFramebufferOutput(framebufferPath())) {}
@@ -16,9 +17,9 @@ Canvas::Canvas(std::unique_ptr<DisplayOutput> output) : output(std::move(output)
 }
 
 Canvas::~Canvas() {
-    printf("Destroying canvas ... \n");
+    logOut("Destroying canvas ... \n");
     output.reset();
-    printf("Destroyed canvas ... \n");
+    logOut("Destroyed canvas ... \n");
 }
 
 void Canvas::clear(unsigned char red, unsigned char green, unsigned char blue) {

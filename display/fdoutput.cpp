@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/log.h"
 #include "display/canvas.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool FdOutput::present(const unsigned char* frame) {
             return false;
         }
     }
-    if (failing != 0) std::printf("Presenting the frame again\n");
+    if (failing != 0) logOut("Presenting the frame again\n");
     failing = 0;
     return true;
 }
@@ -46,6 +47,6 @@ bool FdOutput::present(const unsigned char* frame) {
 void FdOutput::sayFailure(int kind) {
     if (kind == failing) return;
     failing = kind;
-    std::printf("Cannot present the frame: %s\n",
-                kind == shortWrite ? "the device took part of it" : std::strerror(kind));
+    logOut("Cannot present the frame: %s\n",
+           kind == shortWrite ? "the device took part of it" : std::strerror(kind));
 }

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "config/log.h"
 #include "display/canvas.h"
 
 Font::Font(Canvas* canvas) : library(nullptr), screen(canvas), face(nullptr) {}
@@ -59,7 +60,7 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
         FT_Set_Transform(face, &matrix, &pen);
         FT_Error error = FT_Load_Glyph(face, index, loadFlags());
         if (error) {
-            printf(
+            logOut(
                 " PNGwriter::plot_text - ERROR **: FreeType: Could not load glyph (in loop). "
                 "(FreeType error %d).\n",
                 error);
@@ -67,7 +68,7 @@ int Font::drawString(unsigned short x, unsigned short y, double angle, const cha
         }
         FT_GlyphSlot slot = face->glyph;
         if (FT_Render_Glyph(slot, monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL)) {
-            printf(" PNGwriter::plot_text - ERROR **: FreeType: Render glyph error.\n");
+            logOut(" PNGwriter::plot_text - ERROR **: FreeType: Render glyph error.\n");
             return -5;
         }
         draw_font_bitmap(&slot->bitmap, static_cast<unsigned short>(slot->bitmap_left),

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "config/log.h"
 #include "display/fdoutput.h"
 
 std::string framebufferPath() {
@@ -13,9 +14,9 @@ std::string framebufferPath() {
 }
 
 std::unique_ptr<DisplayOutput> openFramebufferOutput(const std::string& path) {
-    printf("Open FrameBuffer ... \n");
+    logOut("Open FrameBuffer ... \n");
     int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    printf("FrameBuffer: %d\n", fd);
+    logOut("FrameBuffer: %d\n", fd);
     if (fd <= 0) return nullptr;
     return std::make_unique<FdOutput>(fd);
 }

@@ -88,4 +88,26 @@ TEST(Startup, EndsWithStatusOneWithoutADaemon) {
     EXPECT_NE(access(run.socketPath().c_str(), F_OK), 0);
 }
 
+// The null display: nothing drawn, no device read, the event socket alone
+// drives it, and the program plays and ends as on a framebuffer.
+TEST(Startup, NullDisplayPlaysAndQuitsWithoutTouchingTheFramebuffer) {
+    Standin daemon;
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    BrelkoRun run({"XMMS_PATH=" + daemon.path(), "BRELKO_DISPLAY=null"});
+    ASSERT_TRUE(run.waitUntilListening()) << run.errorOutput();
+    ASSERT_TRUE(daemon.waitForLine("playback_playtime"));  // the refresh thread runs
+    EXPECT_EQ(run.send("key 0x1005 press"), "ok");
+    EXPECT_TRUE(daemon.waitForLine("playback_start"));
+    EXPECT_EQ(run.send("quit"), "ok");
+    EXPECT_EQ(run.exitStatus(), 0);
+
+    const Lines lines = run.outputLines();
+    EXPECT_EQ(indexOf(lines, "Open FrameBuffer ... "), -1);
+    EXPECT_GE(indexOf(lines, "loading winamp"), 0);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "Destroyed canvas ... ");
+    EXPECT_EQ(run.errorOutput(), "");
+    EXPECT_EQ(run.frame().size(), 0u);
+}
+
 }  // namespace

@@ -150,7 +150,7 @@ TEST(Settings, BadFileLinesAndVariablesAreNamedAndSkipped) {
               "brelko: FILE:2: expected 'key = value'; line ignored\n"
               "brelko: FILE:3: fb_rotate: '45' is not 0, 90, 180 or 270; line ignored\n"
               "brelko: FILE:4: unknown key 'colour'; line ignored\n"
-              "brelko: BRELKO_DISPLAY: 'tv' is neither framebuffer nor window; ignored\n"
+              "brelko: BRELKO_DISPLAY: 'tv' is not framebuffer, window or null; ignored\n"
               "brelko: BRELKO_WINDOW_SCALE: 'huge' is not a whole number from 1 to 8; ignored\n");
 }
 
@@ -202,8 +202,53 @@ TEST(Settings, HelpNamesEveryOptionVariableAndKey) {
     SettingsRun run("", {}, {"--help"});
     for (const char* word :
          {"--skin NAME", "--window", "--wait-for-daemon", "--fb-format", "BRELKO_SKIN",
-          "FRAMEBUFFER", "BRELKO_INPUT", "touch_calibration", "window_scale", "brelko.conf"})
+          "FRAMEBUFFER", "BRELKO_INPUT", "touch_calibration", "window_scale", "brelko.conf",
+          "XMMS_PATH", "BRELKO_EVENTS", "BRELKO_NO_START_EVENTS", "--display KIND"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// The settings the libraries once read from the environment themselves: each
+// comes from the file, its variable or its option like every other one.
+TEST(Settings, DaemonEventsStartAndFontFromEverySource) {
+    SettingsRun file(
+        "daemon_path = unix:///f\nevents = /f/ev\nno_start_events = yes\nplaylist_font = /f.ttf\n"
+        "display = null\n",
+        {}, {});
+    const Settings& f = file.result.settings;
+    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(f.daemonPath, "unix:///f");
+    EXPECT_EQ(f.events, "/f/ev");
+    EXPECT_FALSE(f.startEvents);
+    EXPECT_EQ(f.playlistFont, "/f.ttf");
+    EXPECT_EQ(f.display, "null");
+
+    SettingsRun env("daemon_path = unix:///f\n",
+                    {{"XMMS_PATH", "tcp://1.2.3.4:9667"},
+                     {"BRELKO_EVENTS", "/e/ev"},
+                     {"BRELKO_NO_START_EVENTS", "1"},
+                     {"BRELKO_PLAYLIST_FONT", "/e.ttf"}},
+                    {});
+    const Settings& e = env.result.settings;
+    EXPECT_EQ(env.err, "");
+    EXPECT_EQ(e.daemonPath, "tcp://1.2.3.4:9667");
+    EXPECT_EQ(e.events, "/e/ev");
+    EXPECT_FALSE(e.startEvents);
+    EXPECT_EQ(e.playlistFont, "/e.ttf");
+
+    SettingsRun options("", {{"XMMS_PATH", "unix:///e"}, {"BRELKO_NO_START_EVENTS", "0"}},
+                        {"--daemon-path=unix:///o", "--events", "/o/ev", "--no-start-events",
+                         "--playlist-font", "/o.ttf", "--display", "null"});
+    const Settings& o = options.result.settings;
+    EXPECT_EQ(options.result.exitStatus, -1) << options.err;
+    EXPECT_EQ(o.daemonPath, "unix:///o");
+    EXPECT_EQ(o.events, "/o/ev");
+    EXPECT_FALSE(o.startEvents);
+    EXPECT_EQ(o.playlistFont, "/o.ttf");
+    EXPECT_EQ(o.display, "null");
+
+    SettingsRun unset("", {{"BRELKO_NO_START_EVENTS", "0"}}, {});
+    EXPECT_TRUE(unset.result.settings.startEvents);
+    EXPECT_EQ(unset.result.settings.daemonPath, "");
 }
 
 TEST(Settings, FilePathFollowsXdgConfigHome) {

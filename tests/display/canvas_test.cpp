@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "config/log.h"
 #include "display/output.h"
 #include "tests/display/canvastest.h"
 #include "tests/display/fbfile.h"
@@ -71,31 +72,30 @@ TEST(Canvas, PixelWritesOutsideTheScreenChangeNothing) {
 
 TEST(Canvas, ConstructionPrintsTheDescriptorAndDestructionItsLines) {
     FramebufferFile fb;
-    testing::internal::CaptureStdout();
+    LogCapture log;
     auto canvas = std::make_unique<Canvas>();
-    std::string opened = testing::internal::GetCapturedStdout();
+    std::string opened = log.out();
     EXPECT_EQ(opened.rfind("Open FrameBuffer ... \nFrameBuffer: ", 0), 0u) << opened;
     int fd = atoi(opened.c_str() + opened.find(": ") + 2);
     EXPECT_GT(fd, 0);
     EXPECT_EQ(opened, "Open FrameBuffer ... \nFrameBuffer: " + std::to_string(fd) + "\n");
 
-    testing::internal::CaptureStdout();
+    log.clear();
     canvas.reset();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Destroying canvas ... \nDestroyed canvas ... \n");
+    EXPECT_EQ(log.out(), "Destroying canvas ... \nDestroyed canvas ... \n");
     EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "descriptor still open";
 }
 
 TEST(Canvas, MissingDeviceIsReportedAndPaintDoesNothing) {
     FramebufferFile fb;
     setenv("FRAMEBUFFER", "/nonexistent-dir/fb", 1);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     {
         Canvas canvas;
         canvas.setPixelWhite(0, 0);
         canvas.paint();
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.out(),
               "Open FrameBuffer ... \nFrameBuffer: -1\n"
               "Destroying canvas ... \nDestroyed canvas ... \n");
 }
@@ -107,7 +107,7 @@ TEST(Canvas, DescriptorZeroCountsAsNoDevice) {
     FramebufferFile fb;
     int savedStdin = dup(0);                          // -1 when it is closed already
     if (savedStdin < 0) open("/dev/null", O_RDONLY);  // hold 0 so that capturing cannot take it
-    testing::internal::CaptureStdout();
+    LogCapture log;
     close(0);
     {
         Canvas canvas;
@@ -121,7 +121,7 @@ TEST(Canvas, DescriptorZeroCountsAsNoDevice) {
     } else {
         close(0);
     }
-    ASSERT_EQ(testing::internal::GetCapturedStdout(),
+    ASSERT_EQ(log.out(),
               "Open FrameBuffer ... \nFrameBuffer: 0\n"
               "Destroying canvas ... \nDestroyed canvas ... \n");
     EXPECT_TRUE(fb.contents().empty()) << "paint wrote to descriptor 0";
@@ -154,7 +154,7 @@ TEST(Canvas, PaintWritesTheWholeFrameFromOffsetZero) {
 class RecordingOutput : public DisplayOutput {
 public:
     explicit RecordingOutput(std::vector<std::vector<unsigned char>>& frames) : frames(frames) {}
-    ~RecordingOutput() override { printf("output closed\n"); }
+    ~RecordingOutput() override { logOut("output closed\n"); }
     bool present(const unsigned char* frame) override {
         frames.emplace_back(frame, frame + Canvas::BUFFER_SIZE);
         return true;
@@ -166,7 +166,7 @@ private:
 
 TEST(Canvas, PaintHandsEachFrameToItsOutputWhichClosesBetweenTheClosingLines) {
     std::vector<std::vector<unsigned char>> frames;
-    testing::internal::CaptureStdout();
+    LogCapture log;
     {
         Canvas canvas(std::make_unique<RecordingOutput>(frames));
         canvas.setPixelWhite(3, 4);
@@ -180,8 +180,7 @@ TEST(Canvas, PaintHandsEachFrameToItsOutputWhichClosesBetweenTheClosingLines) {
         Canvas::pack(&first[4 * Canvas::ROW_BYTES + 3 * 3], 255, 255, 255);
         EXPECT_EQ(frames[0], first);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Destroying canvas ... \noutput closed\nDestroyed canvas ... \n");
+    EXPECT_EQ(log.out(), "Destroying canvas ... \noutput closed\nDestroyed canvas ... \n");
 }
 
 }  // namespace

@@ -8,13 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "config/log.h"
 #include "display/canvas.h"
 
 inline std::unique_ptr<Canvas> quietCanvas() {
-    testing::internal::CaptureStdout();
-    auto canvas = std::make_unique<Canvas>();
-    testing::internal::GetCapturedStdout();
-    return canvas;
+    LogCapture quiet;
+    return std::make_unique<Canvas>();
 }
 
 using Pixel = std::vector<unsigned char>;

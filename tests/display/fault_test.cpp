@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "config/log.h"
 #include "display/fdoutput.h"
 #include "display/font.h"
 #include "display/pngimage.h"
@@ -157,9 +158,9 @@ TEST(FontFaults, GlyphThatCannotBeLoadedOrRenderedEndsTheString) {
     for (const Case& c : cases) {
         canvas->clear(0, 0, 0);
         *c.counter = 1;  // the second glyph fails
-        testing::internal::CaptureStdout();
+        LogCapture log;
         int result = font.drawString(20, 60, 0, "III", 255, 255, 255);
-        std::string output = testing::internal::GetCapturedStdout();
+        std::string output = log.out();
         *c.counter = -1;
         EXPECT_EQ(result, -5) << c.message;
         EXPECT_EQ(output, c.message);

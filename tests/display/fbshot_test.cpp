@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "config/log.h"
 #include "display/pngimage.h"
 #include "tests/display/canvastest.h"
 #include "tests/display/fbfile.h"
@@ -50,9 +51,9 @@ TEST(Fbshot, PaintedFrameBecomesAnEightBitPng) {
         for (const Case& c : cases)
             canvas->setPixel(c.x, c.y, c.colour[0], c.colour[1], c.colour[2]);
         canvas->paint();
-        testing::internal::CaptureStdout();
+        LogCapture quiet;
+        canvas.reset();
     }
-    testing::internal::GetCapturedStdout();
 
     Outcome run = fbshot(dir, fb.path + " " + dir.file("shot.png"));
     ASSERT_EQ(run.status, 0) << run.errors;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "config/log.h"
 #include "display/canvas.h"
 #include "tests/display/fbfile.h"
-#include "tests/player/stdout_capture.h"
 
 namespace {
 
@@ -156,9 +156,9 @@ TEST(FdOutput, SaysEachFailureWhenItStartsAndOnceWhenPresentingWorksAgain) {
         std::optional<ReadOnlyDevice> readOnly;
         if (presents[i].device == Full) full.emplace(fd);
         if (presents[i].device == ReadOnly) readOnly.emplace(fd, fb.path);
-        StdoutCapture out;
+        LogCapture out;
         EXPECT_EQ(output.present(frame.data()), presents[i].device == Working) << i;
-        EXPECT_EQ(out.text(), presents[i].printed) << i;
+        EXPECT_EQ(out.out(), presents[i].printed) << i;
     }
     EXPECT_EQ(fb.contents(), frame);
 }

@@ -10,9 +10,7 @@
 // without its extension. preview takes a skin as the player does: res/NAME,
 // an installed skin, or a directory path; it needs no daemon. Errors are one
 // line on standard error and exit status 1; wrong usage exits with 2.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,8 +19,10 @@
 #include <memory>
 #include <string>
 
+#include "config/log.h"
 #include "display/canvas.h"
 #include "display/graphics.h"
+#include "display/nulloutput.h"
 #include "skin/classic/image.h"
 #include "skin/classic/install.h"
 #include "skin/playlistview.h"
@@ -87,26 +87,6 @@ int listSkins() {
     return 0;
 }
 
-// Keeps standard output quiet while it lives (the canvas reports opening
-// and closing a device, which the preview does not use).
-class Quiet {
-public:
-    Quiet() : saved(dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~Quiet() {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-
-private:
-    int saved;
-};
-
 int preview(const std::string& choice, const char* out) {
     const std::string dir = resolveSkinDir(choice);
     struct stat info;
@@ -114,12 +94,7 @@ int preview(const std::string& choice, const char* out) {
         return fail("no skin \"" + choice + "\" in res/ or " + skinsFolder());
 
     // Drawn into the canvas's back buffer only; nothing is sent to a device.
-    setenv("FRAMEBUFFER", "/dev/null", 1);
-    std::unique_ptr<Canvas> canvas;
-    {
-        Quiet quiet;
-        canvas = std::make_unique<Canvas>();
-    }
+    auto canvas = std::make_unique<Canvas>(std::make_unique<NullOutput>());
     Graphics graphics(canvas.get());
     {
         SkinManager skin;
@@ -161,7 +136,7 @@ int preview(const std::string& choice, const char* out) {
             frame.rgb[i + k] = static_cast<unsigned char>(six[k] << 2 | six[k] >> 4);
     }
     {
-        Quiet quiet;
+        LogCapture quiet;  // the canvas's closing lines are not the preview's
         canvas.reset();
     }
     const std::string png = encodePng(frame);

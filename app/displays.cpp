@@ -1,0 +1,94 @@
+// The display backend table and its entries; see displays.h.
+#include "app/displays.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+
+#include "config/log.h"
+#include "display/fbdevice.h"
+#include "display/nulloutput.h"
+#include "display/window/desktopwindow.h"
+#include "platform/evdevsource.h"
+
+namespace {
+
+bool openFramebuffer(const Settings& settings, OpenedDisplay& display) {
+    display.readsInputDevices = true;
+    FramebufferOptions options;
+    options.path = settings.framebuffer.empty() ? "/dev/fb0" : settings.framebuffer;
+    options.format = settings.fbFormat;
+    options.rotation = settings.fbRotate;
+    options.scale = settings.fbScale;
+    struct stat info;
+    const bool device = stat(options.path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    // A plain file in the packed layout is written as the phone's device was.
+    if (!device && options.format.empty() && options.rotation == 0) {
+        display.output = openFramebufferOutput(options.path);
+        return true;
+    }
+    logOut("Open FrameBuffer ... \n");
+    std::string error;
+    std::unique_ptr<FramebufferOutput> output = openFramebufferOutput(options, error);
+    if (!output) {
+        logErr("brelko: %s\n", error.c_str());
+        return false;
+    }
+    logOut("FrameBuffer: %d\n", output->descriptor());
+    display.output = std::move(output);
+    return true;
+}
+
+bool openWindow(const Settings& settings, OpenedDisplay& display) {
+    WindowSettings options;
+    options.scale = settings.windowScale;
+    std::string error;
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::open(options, error);
+    if (!window) {
+        logErr("brelko: cannot open the window: %s\n", error.c_str());
+        return false;
+    }
+    display.output = window->output();
+    display.input = std::move(window);
+    return true;
+}
+
+bool openNull(const Settings&, OpenedDisplay& display) {
+    display.output = std::make_unique<NullOutput>();
+    return true;
+}
+
+const struct {
+    const char* name;
+    bool (*open)(const Settings& settings, OpenedDisplay& display);
+} backends[] = {
+    {"framebuffer", openFramebuffer},
+    {"window", openWindow},
+    {"null", openNull},
+};
+
+}  // namespace
+
+bool openDisplay(const Settings& settings, OpenedDisplay& display) {
+    for (const auto& backend : backends)
+        if (settings.display == backend.name) return backend.open(settings, display);
+    logErr("brelko: no display called '%s'\n", settings.display.c_str());
+    return false;
+}
+
+bool openInputDevices(const Settings& settings, const OpenedDisplay& display,
+                      std::unique_ptr<InputSource>& devices) {
+    if (!display.readsInputDevices && settings.input.empty()) return true;
+    EvdevOptions options;
+    setDeviceList(options, settings.input);
+    options.calibration = settings.touchCalibration;
+    options.rotation = settings.fbRotate;
+    std::string error;
+    devices = EvdevSource::open(options, error);
+    if (!devices) {
+        logErr("brelko: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
