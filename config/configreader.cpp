@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/config.h"
+#include "config/log.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ int Config::split_line(std::vector<std::string>& fields, const std::string& line
 bool Config::readFile(const std::string& name) {
     FILE* file = fopen(name.c_str(), "rt");
     if (!file) {
-        printf("Config: Could not open %s\n", name.c_str());
+        logOut("Config: Could not open %s\n", name.c_str());
         return false;
     }
 
@@ -140,7 +141,7 @@ bool Config::readFile(const std::string& name) {
         } else {
             std::string shown = line.substr(0, line.rfind('\n'));
             shown = shown.substr(0, shown.rfind('\r'));
-            printf(
+            logOut(
                 "Config:%s:%d: Invalid format: %s\nValid format is 'keyword = value' or 'keyword "
                 "value'\n",
                 name.c_str(), lineNumber, shown.c_str());

@@ -4,17 +4,14 @@
 #include <cstdio>
 
 #include "config/config.h"
+#include "config/log.h"
 
 namespace {
 
 // Section names the reader would otherwise cut or misread: written escaped.
 const char kNameBreakers[] = " =\t\r\n#\"\\";
 
-void printLine(const std::string& text) {
-    fwrite(text.data(), 1, text.size(), stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-}
+void printLine(const std::string& text) { logOut("%s\n", text.c_str()); }
 
 // Appends a comment so that the reader takes it back: verbatim to the line end, or, when
 // it holds a line feed itself, as a quoted field (such a field that begins with "#" is
@@ -69,7 +66,7 @@ bool Config::writeFile(const std::string& name) {
     const std::string& target = name.empty() ? filename : name;
     FILE* file = fopen(target.c_str(), "wt");
     if (!file) {
-        printf("Config: Could not open %s for writing\n", target.c_str());
+        logOut("Config: Could not open %s for writing\n", target.c_str());
         return false;
     }
 
@@ -124,7 +121,7 @@ bool Config::writeFile(const std::string& name) {
     // A failed write (a full disk, say) must not pass for a saved file.
     bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
     written = fclose(file) == 0 && written;
-    if (!written) printf("Config: Could not write %s\n", target.c_str());
+    if (!written) logOut("Config: Could not write %s\n", target.c_str());
     return written;
 }
 

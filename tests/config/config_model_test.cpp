@@ -4,6 +4,7 @@
 #include <climits>
 #include <list>
 
+#include "config/log.h"
 #include "tests/config/configtestutil.h"
 
 namespace {
@@ -154,9 +155,9 @@ TEST(ConfigModel, TypedSettersStoreFormattedTextAndDropTheComment) {
 TEST(ConfigModel, ConstructorOnMissingFileIsEmptyAndKeepsTheName) {
     TempDir dir;
     std::string missing = dir.path("missing.cfg");
-    testing::internal::CaptureStdout();
+    LogCapture log;
     Config config(missing);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Config: Could not open " + missing + "\n");
+    EXPECT_EQ(log.out(), "Config: Could not open " + missing + "\n");
     EXPECT_TRUE(config.getSections().empty());
     std::string name;
     config.getFilename(name);

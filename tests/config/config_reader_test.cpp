@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/log.h"
 #include "tests/config/configtestutil.h"
 
 namespace {
@@ -120,10 +121,9 @@ TEST(ConfigReader, EachKindOfLine) {
         for (const auto& [line, text] : c.invalid)
             expectedOutput += invalidMessage(path, line, text);
         Config config("");
-        testing::internal::CaptureStdout();
+        LogCapture log;
         EXPECT_TRUE(config.readFile(path));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedOutput)
-            << testing::PrintToString(c.file);
+        EXPECT_EQ(log.out(), expectedOutput) << testing::PrintToString(c.file);
         EXPECT_EQ(config.getSections(), c.model) << testing::PrintToString(c.file);
     }
 }
@@ -169,9 +169,9 @@ TEST(ConfigReader, UnopenableFileReportsAndChangesNothing) {
     std::string missing = dir.path("missing.cfg");
     Config config("");
     config.setVar("k", "v", "S", "");
-    testing::internal::CaptureStdout();
+    LogCapture log;
     EXPECT_FALSE(config.readFile(missing));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Config: Could not open " + missing + "\n");
+    EXPECT_EQ(log.out(), "Config: Could not open " + missing + "\n");
     EXPECT_EQ(config.getSections(), (Sections{{"S", "", {{"k", "v", ""}}}}));
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "config/log.h"
 #include "tests/config/configtestutil.h"
 
 namespace {
@@ -97,9 +98,9 @@ TEST(ConfigWriter, WrittenTextReadsBackUnchanged) {
         EXPECT_EQ(readAll(path), c.text);
         Config back("");
         back.preserveEmptyLines(c.keepEmptyLines);
-        testing::internal::CaptureStdout();
+        LogCapture log;
         back.readFile(path);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(log.out(), "");
         EXPECT_EQ(back.getSections(), c.model) << testing::PrintToString(c.text);
     }
 }
@@ -126,9 +127,9 @@ TEST(ConfigWriter, FailuresAreReported) {
     for (const Case& c : cases) {
         Config config("");
         config.setVar("k", "v", "S", "");
-        testing::internal::CaptureStdout();
+        LogCapture log;
         EXPECT_FALSE(config.writeFile(c.path));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(log.out(), c.output);
     }
 }
 
@@ -157,9 +158,9 @@ TEST(ConfigWriter, DebugDump) {
     for (const Case& c : cases) {
         Config config("");
         fill(config, c.model);
-        testing::internal::CaptureStdout();
+        LogCapture log;
         config.debug();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+        EXPECT_EQ(log.out(), c.text);
     }
 }
 
@@ -245,9 +246,9 @@ TEST(ConfigWriter, RandomModelsReadBackUnchanged) {
         ASSERT_TRUE(written.writeFile(path));
         Config back("");
         back.preserveEmptyLines(keepEmptyLines);
-        testing::internal::CaptureStdout();
+        LogCapture log;
         back.readFile(path);
-        ASSERT_EQ(testing::internal::GetCapturedStdout(), "") << "case " << i;
+        ASSERT_EQ(log.out(), "") << "case " << i;
         ASSERT_EQ(back.getSections(), model)
             << "case " << i << ", file " << testing::PrintToString(readAll(path));
     }
