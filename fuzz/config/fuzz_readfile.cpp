@@ -15,6 +15,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "config/log.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::list<Config::ConfigSection> comparable(const Config& config, bool keepEmpty
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Invalid lines print a message each; keep libFuzzer's own output readable.
-    if (!freopen("/dev/null", "w", stdout)) abort();
+    setLogSink([](LogStream, std::string_view) {});
     return 0;
 }
 
