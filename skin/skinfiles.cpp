@@ -34,11 +34,13 @@ bool isDirectory(const std::string& path) {
 
 }  // namespace
 
-std::string resolveSkinDir(const std::string& choice) {
+std::string installedSkinsFolder() { return BRELKO_SKINS_DIR; }
+
+std::string resolveSkinDir(const std::string& choice, const std::string& installed) {
     if (choice.find('/') != std::string::npos) return choice;
     const std::string local = "res/" + choice;
     if (isDirectory(local)) return local;
-    const std::string folder = skinsFolder();
-    if (!folder.empty() && isDirectory(folder + "/" + choice)) return folder + "/" + choice;
+    for (const std::string& folder : {skinsFolder(), installed})
+        if (!folder.empty() && isDirectory(folder + "/" + choice)) return folder + "/" + choice;
     return local;
 }

@@ -34,9 +34,14 @@ std::string_view builtinSkinFile(std::string_view name);
 // empty when neither variable helps.
 std::string skinsFolder();
 
+// The skins an installed program comes with: <prefix>/share/brelko/skins.
+std::string installedSkinsFolder();
+
 // The directory of a skin chosen by the user: a choice holding a "/" is a
 // path and is taken as it is; a plain name is res/NAME below the working
 // directory when that is a directory, else NAME in the skins folder when
-// that is one, else res/NAME (which then holds no sheets, and the loader
-// falls back to the built-in skin).
-std::string resolveSkinDir(const std::string& choice);
+// that is one, else NAME in `installed` when that is one, else res/NAME
+// (which then holds no sheets, and the loader falls back to the built-in
+// skin).
+std::string resolveSkinDir(const std::string& choice,
+                           const std::string& installed = installedSkinsFolder());

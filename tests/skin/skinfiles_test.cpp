@@ -103,6 +103,24 @@ TEST_F(SkinChoice, ResolvesNamesToTheWorkingDirectoryThenTheSkinsFolder) {
     for (const auto& c : cases) EXPECT_EQ(resolveSkinDir(c.choice), c.dir) << c.choice;
 }
 
+TEST_F(SkinChoice, ResolvesNamesAmongTheInstalledSkinsLast) {
+    const std::string shipped = work + "/shipped";
+    mkdir(shipped.c_str(), 0755);
+    for (const char* name : {"ours", "both", "local"}) mkdir((shipped + "/" + name).c_str(), 0755);
+    mkdir((folder + "/both").c_str(), 0755);
+    mkdir("res/local", 0755);
+    const struct {
+        const char* choice;
+        std::string dir;
+    } cases[] = {
+        {"ours", shipped + "/ours"},
+        {"both", folder + "/both"},
+        {"local", "res/local"},
+        {"nowhere", "res/nowhere"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolveSkinDir(c.choice, shipped), c.dir) << c.choice;
+}
+
 TEST_F(SkinChoice, LoadsAnInstalledSkinFromTheSkinsFolder) {
     writeProbeSkin(folder + "/mine");
     loadSkin("mine");
