@@ -19,18 +19,22 @@ struct KeyRow {
 
 // SDLK_EQUALS is the unshifted '+' of US layouts; others have SDLK_PLUS. The
 // lid is a Linux switch (SW_LID), not a key: the device source reads it.
-// clang-format off
 const KeyRow kKeys[] = {
-    // action                Linux keys                            SDL keys                                          phone
-    {UserEvent::PlayPause,   {KEY_ENTER, KEY_PLAYPAUSE, KEY_PLAY}, {SDLK_RETURN, SDLK_SPACE},                        0x1005},
-    {UserEvent::Previous,    {KEY_LEFT, KEY_PREVIOUSSONG},         {SDLK_LEFT},                                      0x1012},
-    {UserEvent::Next,        {KEY_RIGHT, KEY_NEXTSONG},            {SDLK_RIGHT},                                     0x1014},
-    {UserEvent::VolumeUp,    {KEY_UP, KEY_VOLUMEUP},               {SDLK_UP, SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, 0x1016},
-    {UserEvent::VolumeDown,  {KEY_DOWN, KEY_VOLUMEDOWN},           {SDLK_DOWN, SDLK_MINUS, SDLK_KP_MINUS},          0x1017},
-    {UserEvent::FlipClosed,  {},                                   {SDLK_F2, SDLK_f},                                0x103C},
-    {UserEvent::StartOrCall, {},                                   {SDLK_F3, SDLK_c},                                0},
+    // action, Linux keys, SDL keys, phone key code
+    {UserEvent::PlayPause, {KEY_ENTER, KEY_PLAYPAUSE, KEY_PLAY}, {SDLK_RETURN, SDLK_SPACE}, 0x1005},
+    {UserEvent::Previous, {KEY_LEFT, KEY_PREVIOUSSONG}, {SDLK_LEFT}, 0x1012},
+    {UserEvent::Next, {KEY_RIGHT, KEY_NEXTSONG}, {SDLK_RIGHT}, 0x1014},
+    {UserEvent::VolumeUp,
+     {KEY_UP, KEY_VOLUMEUP},
+     {SDLK_UP, SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS},
+     0x1016},
+    {UserEvent::VolumeDown,
+     {KEY_DOWN, KEY_VOLUMEDOWN},
+     {SDLK_DOWN, SDLK_MINUS, SDLK_KP_MINUS},
+     0x1017},
+    {UserEvent::FlipClosed, {}, {SDLK_F2, SDLK_f}, 0x103C},
+    {UserEvent::StartOrCall, {}, {SDLK_F3, SDLK_c}, 0},
 };
-// clang-format on
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// Linux input: the translation of event records into the platform's events
+// Linux input: the translation of event records into user events
 // (touch, multi-touch, calibration, rotation, keys, lid, dropped records),
 // device classification and axis ranges from in-memory device descriptions,
 // the environment's options, and the source reading recordings from files
