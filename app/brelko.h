@@ -1,6 +1,7 @@
 // The application class: receives every user event through filterEvent()
-// and hands it to its EventFilter, whose host it is. It owns the player and the refresh thread,
-// draws on the screen and brings the main widget to the front.
+// and hands it to its EventFilter, whose host it is. It owns the player and
+// the refresh thread, draws on the screen and brings the main widget to the
+// front.
 //
 // main() (app/brelko.cpp) builds one on its stack over the screen and the
 // skin, which outlive it:

@@ -14,7 +14,6 @@ std::string phaseLine(const char* text, Phase phase) {
 }  // namespace
 
 bool EventFilter::handle(const UserEvent& event) {
-    PlayerCommands* player = host.player();
     switch (event.kind) {
         case UserEvent::TouchDown:
         case UserEvent::TouchMove:
@@ -41,10 +40,10 @@ bool EventFilter::handle(const UserEvent& event) {
         case UserEvent::PlayPause:
             return playPause();
         case UserEvent::Previous:
-            if (player) player->prev();
+            if (PlayerCommands* player = host.player()) player->prev();
             break;
         case UserEvent::Next:
-            if (player) player->next();
+            if (PlayerCommands* player = host.player()) player->next();
             break;
         case UserEvent::VolumeUp:
         case UserEvent::VolumeDown:

@@ -12,9 +12,10 @@
 //   filter.setPlaylist(&view);   // optional: the view takes touches in its area
 //   if (!filter.handle(event)) ...pass the event on to the platform...
 //
-// Threads: the event-loop thread only. What a handler must do after the
-// events pending meanwhile it hands to the host (afterPendingEvents), which
-// runs it later; the filter is never run from inside itself.
+// Threads: the event-loop thread only. A handler that must act after the
+// events pending at the time hands that part to the host
+// (afterPendingEvents), which runs it later; the filter never runs inside
+// itself.
 #ifndef APP_EVENTFILTER_H
 #define APP_EVENTFILTER_H
 
