@@ -7,7 +7,7 @@
 // FRAMEBUFFER (default /dev/fb0), and drive it through its event socket
 // (see platform/protocol.h and phonectl).
 //
-// A touch's way: event source -> MyApplication::qwsEventFilter ->
+// A touch's way: event source -> MyApplication::filterEvent ->
 // EventFilter -> the skin's hit test -> EventFilter::apply -> the player.
 // A frame's way: RefreshThread -> MyApplication::refresh -> the skin and
 // the playlist view -> Screen (canvas) -> the device.
@@ -55,9 +55,9 @@ public:
     bool shownLinked = true;
 };
 
-MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type, Screen& screen,
-                             SkinManager& skin)
-    : ZApplication(argc, argv, type),
+MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
+                             const ApplicationOptions& options, Screen& screen, SkinManager& skin)
+    : ZApplication(argc, argv, type, options),
       screen(screen),
       skin(skin),
       filter(skin, *this),
@@ -65,8 +65,8 @@ MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type, Sc
 
 MyApplication::~MyApplication() = default;
 
-bool MyApplication::qwsEventFilter(QWSEvent* event) {
-    return filter.handle(*event) || ZApplication::qwsEventFilter(event);
+bool MyApplication::filterEvent(const UserEvent& event) {
+    return filter.handle(event) || ZApplication::filterEvent(event);
 }
 
 void MyApplication::connectPlayer(const DaemonLink& link) {
@@ -155,7 +155,9 @@ void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }
 
 void MyApplication::raiseMainWidget() { mainWidget->raise(); }
 
-void MyApplication::handlePendingEvents() { processEvents(); }
+void MyApplication::afterPendingEvents(std::function<void()> then) {
+    QApplication::afterPendingEvents(std::move(then));
+}
 
 void MyApplication::close() {
     stopRefresh();
@@ -171,9 +173,9 @@ time_t MyApplication::now() { return std::time(nullptr); }
 
 extern "C" void ezx_quit() {}
 
-extern "C" void WIN_FlushMessageQueue() {
-    if (QApplication* app = QApplication::instance()) app->processEvents();
-}
+// The loop handles every pending event in its turn; a caller that must act
+// after them asks for a follow-up (QApplication::afterPendingEvents) instead.
+extern "C" void WIN_FlushMessageQueue() {}
 
 int main(int argc, char** argv) {
     const EnvironmentLookup environment = [](const char* name) -> const char* {
@@ -196,7 +198,10 @@ int main(int argc, char** argv) {
     static Screen screen(std::move(display.output));
     static SkinManager skin;
 
-    MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
+    ApplicationOptions options;
+    options.eventSocket = settings.events;
+    options.startEvents = settings.startEvents;
+    MyApplication app(argc, argv, QApplication::GuiClient, options, screen, skin);
     if (display.input) app.addSource(std::move(display.input));
     std::unique_ptr<InputSource> devices;
     if (!openInputDevices(settings, display, devices)) return 1;

@@ -1,12 +1,12 @@
-// The application class: receives every window-system event of the phone
-// through qwsEventFilter() and hands it to its EventFilter, whose host it
-// is. It owns the player and the refresh thread, draws on the screen and
-// brings the main widget to the front.
+// The application class: receives every user event through filterEvent()
+// and hands it to its EventFilter, whose host it is. It owns the player and
+// the refresh thread, draws on the screen and brings the main widget to the
+// front.
 //
 // main() (app/brelko.cpp) builds one on its stack over the screen and the
 // skin, which outlive it:
 //
-//   MyApplication app(argc, argv, QApplication::GuiClient, screen, skin);
+//   MyApplication app(argc, argv, QApplication::GuiClient, options, screen, skin);
 //   app.connectPlayer(link);    // ends the process when no daemon answers,
 //                               // unless link.waitAtStart
 //   ...load the skin...
@@ -25,7 +25,7 @@
 #include "app/eventfilter.h"
 #include "app/refreshthread.h"
 #include "app/screen.h"
-#include "platform/platform.h"
+#include "phone/phone.h"
 #include "skin/playlistview.h"
 
 class Player;
@@ -34,8 +34,8 @@ struct DaemonLink;
 
 class MyApplication : public ZApplication, private EventFilter::Host {
 public:
-    MyApplication(int& argc, char** argv, QApplication::Type type, Screen& screen,
-                  SkinManager& skin);
+    MyApplication(int& argc, char** argv, QApplication::Type type,
+                  const ApplicationOptions& options, Screen& screen, SkinManager& skin);
     ~MyApplication() override;
 
     QMetaObject* metaObject() const override { return staticMetaObject(); }
@@ -45,7 +45,7 @@ public:
     static QString tr(const char* text);
     static QString tr(const char* text, const char* comment);
 
-    bool qwsEventFilter(QWSEvent* event) override;
+    bool filterEvent(const UserEvent& event) override;
 
     // Start-up, in this order. The player reconnects whenever the daemon goes.
     void connectPlayer(const DaemonLink& link);
@@ -63,7 +63,7 @@ private:
     void present() override;
     void showMainWidgetFullScreen() override;
     void raiseMainWidget() override;
-    void handlePendingEvents() override;
+    void afterPendingEvents(std::function<void()> then) override;
     void close() override;
     void print(const std::string& text) override;
     time_t now() override;

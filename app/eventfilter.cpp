@@ -7,29 +7,20 @@
 
 namespace {
 
-// Qt key codes of the phone's keys.
-const unsigned short kEnter = 0x1005;
-const unsigned short kLeft = 0x1012;
-const unsigned short kRight = 0x1014;
-const unsigned short kVolumeUp = 0x1016;
-const unsigned short kVolumeDown = 0x1017;
-const unsigned short kFlip = 0x103C;  // pressed: flip closed; released: opened
-
-// The framework's start notification; later ones are incoming calls.
-const int kStartOrCall = 998;
-
 std::string phaseLine(const char* text, Phase phase) {
     return text + std::to_string(static_cast<int>(phase)) + "\n";
 }
 
 }  // namespace
 
-bool EventFilter::handle(const QWSEvent& event) {
-    switch (event.type) {
-        case QWSEvent::Mouse: {
+bool EventFilter::handle(const UserEvent& event) {
+    switch (event.kind) {
+        case UserEvent::TouchDown:
+        case UserEvent::TouchMove:
+        case UserEvent::TouchUp: {
             const unsigned int x = static_cast<unsigned int>(event.x);
             const unsigned int y = static_cast<unsigned int>(event.y);
-            if (event.buttons == 0) {
+            if (event.kind == UserEvent::TouchUp) {
                 state_.touchDown = false;
                 touchReleased(x, y);
             } else if (!state_.touchDown) {
@@ -40,55 +31,63 @@ bool EventFilter::handle(const QWSEvent& event) {
             }
             break;
         }
-        case QWSEvent::Focus:
-            if (event.getFocus)
-                focusIn();
-            else
-                focusOut();
+        case UserEvent::FocusIn:
+            focusIn();
             break;
-        case QWSEvent::Key:
-            if (event.isPress) return keyPressed(event.keyCode);
-            if (event.keyCode == kFlip) flipOpened();
+        case UserEvent::FocusOut:
+            focusOut();
             break;
-        case QWSEvent::PropertyNotify:
-            if (event.property == kStartOrCall) startOrCall();
+        case UserEvent::PlayPause:
+            return playPause();
+        case UserEvent::Previous:
+            if (PlayerCommands* player = host.player()) player->prev();
+            break;
+        case UserEvent::Next:
+            if (PlayerCommands* player = host.player()) player->next();
+            break;
+        case UserEvent::VolumeUp:
+        case UserEvent::VolumeDown:
+            return volumeKey(event.kind == UserEvent::VolumeUp);
+        case UserEvent::FlipClosed:
+            flipClosed();
+            break;
+        case UserEvent::FlipOpened:
+            flipOpened();
+            break;
+        case UserEvent::StartOrCall:
+            startOrCall();
+            break;
+        case UserEvent::Quit:  // the platform's
             break;
     }
     return false;
 }
 
-bool EventFilter::keyPressed(unsigned short key) {
+bool EventFilter::playPause() {
     PlayerCommands* player = host.player();
-    switch (key) {
-        case kEnter:
-            if (state_.phase == Phase::InCall || !player) return false;
-            player->toggleplay();
-            fetchVolumeOnce();
-            return true;
-        case kLeft:
-            if (player) player->prev();
-            return false;
-        case kRight:
-            if (player) player->next();
-            return false;
-        case kVolumeUp:
-        case kVolumeDown:
-            if (state_.phase == Phase::InCall || !player) return false;
-            skin.setVolume(stepVolume(*player, key == kVolumeUp));
-            return true;
-        case kFlip:
-            host.print(phaseLine("Flip closed estado = ", state_.phase));
-            if (state_.phase != Phase::NotStarted) {
-                if (state_.focused) {
-                    host.stopRefresh();
-                    state_.focused = false;
-                }
-                state_.flipJustClosed = true;
-            }
-            state_.flipOpen = false;
-            return false;
+    if (state_.phase == Phase::InCall || !player) return false;
+    player->toggleplay();
+    fetchVolumeOnce();
+    return true;
+}
+
+bool EventFilter::volumeKey(bool up) {
+    PlayerCommands* player = host.player();
+    if (state_.phase == Phase::InCall || !player) return false;
+    skin.setVolume(stepVolume(*player, up));
+    return true;
+}
+
+void EventFilter::flipClosed() {
+    host.print(phaseLine("Flip closed estado = ", state_.phase));
+    if (state_.phase != Phase::NotStarted) {
+        if (state_.focused) {
+            host.stopRefresh();
+            state_.focused = false;
+        }
+        state_.flipJustClosed = true;
     }
-    return false;
+    state_.flipOpen = false;
 }
 
 void EventFilter::flipOpened() {
@@ -122,12 +121,15 @@ void EventFilter::startOrCall() {
         if (PlayerCommands* player = host.player()) player->stop();
         state_.phase = Phase::InCall;
         state_.opensToIgnore = state_.flipOpen ? 0 : 1;
-        host.handlePendingEvents();
-        host.showMainWidgetFullScreen();
-        host.raiseMainWidget();
-        // Events handled just now may have closed the player.
-        fetchVolume();
+        host.afterPendingEvents([this] { callAnswered(); });
     }
+}
+
+void EventFilter::callAnswered() {
+    host.showMainWidgetFullScreen();
+    host.raiseMainWidget();
+    // The events handled meanwhile may have closed the player.
+    fetchVolume();
 }
 
 void EventFilter::focusIn() {
@@ -139,7 +141,9 @@ void EventFilter::focusIn() {
         state_.focused = true;
     }
     host.print("Focus in\n");
-    host.handlePendingEvents();
+    // Nothing follows, but the focus counts as handled once the events
+    // pending with it are.
+    host.afterPendingEvents(nullptr);
 }
 
 void EventFilter::focusOut() {
@@ -154,7 +158,7 @@ void EventFilter::focusOut() {
     }
     state_.flipJustClosed = false;
     host.print("Focus out\n");
-    host.handlePendingEvents();
+    host.afterPendingEvents(nullptr);
 }
 
 // Every control talks to the player; once the program is closing (no

@@ -12,15 +12,18 @@
 //   filter.setPlaylist(&view);   // optional: the view takes touches in its area
 //   if (!filter.handle(event)) ...pass the event on to the platform...
 //
-// Threads: the event-loop thread only. The host's handlePendingEvents() may
-// run the filter again from inside a handler.
+// Threads: the event-loop thread only. A handler that must act after the
+// events pending at the time hands that part to the host
+// (afterPendingEvents), which runs it later; the filter never runs inside
+// itself.
 #ifndef APP_EVENTFILTER_H
 #define APP_EVENTFILTER_H
 
 #include <ctime>
+#include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/userevent.h"
 #include "skin/playlistview.h"
 #include "skin/skinmanager.h"
 
@@ -87,8 +90,10 @@ public:
         // The full-screen main widget.
         virtual void showMainWidgetFullScreen() = 0;
         virtual void raiseMainWidget() = 0;
-        // Handles the pending events now, through this filter again.
-        virtual void handlePendingEvents() = 0;
+        // Runs `then` (which may be empty) once the events pending now have
+        // been handled through this filter, and answers the event being
+        // handled only then; at once when called while such a wait is on.
+        virtual void afterPendingEvents(std::function<void()> then) = 0;
         // Ends the program: stops the refresh thread, lets go of the player
         // and the thread, and has the event loop return 0.
         virtual void close() = 0;
@@ -101,9 +106,9 @@ public:
     EventFilter(SkinManager& skin, Host& host, const FilterState& initial = {})
         : skin(skin), host(host), state_(initial) {}
 
-    // Handles one window-system event; true when it is consumed and the
-    // platform must not see it.
-    bool handle(const QWSEvent& event);
+    // Handles one user event; true when it is consumed and the platform
+    // must not see it.
+    bool handle(const UserEvent& event);
 
     const FilterState& state() const { return state_; }
     // While shown, the view takes the touches that begin in its area.
@@ -112,9 +117,13 @@ public:
 private:
     void focusIn();
     void focusOut();
-    bool keyPressed(unsigned short key);
+    bool playPause();
+    bool volumeKey(bool up);
+    void flipClosed();
     void flipOpened();
     void startOrCall();
+    // What a call does once the events pending at its start are handled.
+    void callAnswered();
     void touchPressed(unsigned int x, unsigned int y);
     void touchMoved(unsigned int x, unsigned int y);
     void touchReleased(unsigned int x, unsigned int y);

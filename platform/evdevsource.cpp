@@ -11,48 +11,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "config/log.h"
 
 namespace {
 
 const int FRAME_WIDTH = 240;
 const int FRAME_HEIGHT = 320;
 
-// The Linux keys the program answers and the platform's key codes for them.
-const struct {
-    unsigned short code;
-    unsigned short platform;
-} KEYS[] = {
-    {KEY_ENTER, 0x1005},    {KEY_PLAYPAUSE, 0x1005},    {KEY_PLAY, 0x1005},
-    {KEY_LEFT, 0x1012},     {KEY_PREVIOUSSONG, 0x1012}, {KEY_RIGHT, 0x1014},
-    {KEY_NEXTSONG, 0x1014}, {KEY_UP, 0x1016},           {KEY_VOLUMEUP, 0x1016},
-    {KEY_DOWN, 0x1017},     {KEY_VOLUMEDOWN, 0x1017},
-};
-
-Command deliver(const QWSEvent& event) {
-    Command command;
-    command.kind = Command::Deliver;
-    command.event = event;
-    return command;
+Command touch(UserEvent::Kind kind, int x, int y) {
+    return Command::deliver(UserEvent::touch(kind, x, y));
 }
 
-Command mouse(int x, int y, int buttons) {
-    QWSEvent event;
-    event.type = QWSEvent::Mouse;
-    event.x = x;
-    event.y = y;
-    event.buttons = buttons;
-    return deliver(event);
-}
-
-Command key(unsigned short code, bool press) {
-    QWSEvent event;
-    event.type = QWSEvent::Key;
-    event.keyCode = code;
-    event.isPress = press;
-    return deliver(event);
+Command lid(bool closed) {
+    return Command::deliver(UserEvent::of(closed ? UserEvent::FlipClosed : UserEvent::FlipOpened));
 }
 
 // `value` on the axis whose readings are `from` and `to` at the screen's two
@@ -74,7 +48,7 @@ bool parseInt(const std::string& text, int& value) {
 }
 
 void reportProblem(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "brelko: input %s: %s\n", path.c_str(), why.c_str());
+    logErr("brelko: input %s: %s\n", path.c_str(), why.c_str());
 }
 
 }  // namespace
@@ -130,11 +104,13 @@ void InputTranslator::feed(const input_event& event, EventQueue& queue) {
             return;
         case EV_KEY:
             if (event.code == BTN_TOUCH) touching = event.value != 0;
-            for (const auto& k : KEYS)
-                if (k.code == event.code) queue.push(key(k.platform, event.value != 0));
+            // A press or its auto-repeat; a release means nothing.
+            if (event.value != 0)
+                if (std::optional<UserEvent::Kind> action = actionForLinuxKey(event.code))
+                    queue.push(Command::deliver(UserEvent::of(*action)));
             return;
         case EV_SW:
-            if (event.code == SW_LID) queue.push(key(FLIP_KEY, event.value != 0));
+            if (event.code == SW_LID) queue.push(lid(event.value != 0));
             return;
         case EV_ABS:
             switch (event.code) {
@@ -187,13 +163,16 @@ void InputTranslator::report(EventQueue& queue) {
         axes = &multi;
     }
     if (!down) {
-        if (pressed) queue.push(mouse(shownX, shownY, 0));
+        if (pressed) queue.push(touch(UserEvent::TouchUp, shownX, shownY));
         pressed = false;
         return;
     }
     int x, y;
     toScreen(rawX, rawY, *axes, x, y);
-    if (!pressed || x != shownX || y != shownY) queue.push(mouse(x, y, 1));
+    if (!pressed)
+        queue.push(touch(UserEvent::TouchDown, x, y));
+    else if (x != shownX || y != shownY)
+        queue.push(touch(UserEvent::TouchMove, x, y));
     pressed = true;
     shownX = x;
     shownY = y;
@@ -238,7 +217,8 @@ DeviceKinds classifyDevice(const libevdev* device) {
     kinds.touch = ((has(EV_ABS, ABS_X) && has(EV_ABS, ABS_Y)) ||
                    (has(EV_ABS, ABS_MT_POSITION_X) && has(EV_ABS, ABS_MT_POSITION_Y))) &&
                   has(EV_KEY, BTN_TOUCH) && !libevdev_has_property(device, INPUT_PROP_POINTER);
-    for (const auto& k : KEYS) kinds.keys = kinds.keys || has(EV_KEY, k.code);
+    for (unsigned code = 1; code <= KEY_MAX && !kinds.keys; ++code)
+        kinds.keys = actionForLinuxKey(code) && has(EV_KEY, code);
     kinds.lid = has(EV_SW, SW_LID);
     kinds.lidClosed = kinds.lid && libevdev_get_event_value(device, EV_SW, SW_LID) == 1;
     return kinds;
@@ -365,7 +345,7 @@ void EvdevSource::add(const std::string& path, bool onlyUseful) {
     if (!calibrated) deviceAxes(evdev, singleTouch, multiTouch);
     devices.push_back(std::make_unique<Device>(path, fd, evdev,
                                                InputTranslator(singleTouch, multiTouch, rotation)));
-    if (kinds.lidClosed) atStart.push_back(key(FLIP_KEY, true));
+    if (kinds.lidClosed) atStart.push_back(lid(true));
 }
 
 void EvdevSource::pollDescriptors(std::vector<pollfd>& fds) {

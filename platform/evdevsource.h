@@ -1,6 +1,6 @@
-// Linux input devices as a source of the platform's events: a touch screen's
-// first contact becomes mouse events, the player's keys become key events,
-// the lid switch becomes the flip (key 0x103C).
+// Linux input devices as a source of user events: a touch screen's first
+// contact becomes touches, the player's keys (see the key table in
+// platform/userkeys.cpp) their actions, the lid switch the flip.
 //
 //   EvdevOptions options;
 //   std::string error;
@@ -51,7 +51,7 @@ struct TouchCalibration {
 bool parseTouchCalibration(std::string_view text, TouchCalibration& calibration,
                            std::string& error);
 
-// Turns one device's event records into the platform's commands. Touch
+// Turns one device's event records into user events. Touch
 // positions are scaled to the screen as mounted (320 x 240 when the frame is
 // turned by 90 or 270 degrees), clamped to its edges, then turned back into
 // the frame's 240 x 320 coordinates.
@@ -64,7 +64,7 @@ public:
     // Screen pixels for both, as for recordings.
     explicit InputTranslator(int rotation);
 
-    // Keys and the lid are queued at once, touches when their SYN_REPORT
+    // Key presses and the lid are queued at once, touches when their SYN_REPORT
     // completes them. After SYN_DROPPED the records up to the next
     // SYN_REPORT are ignored, as the kernel asks.
     void feed(const input_event& event, EventQueue& queue);

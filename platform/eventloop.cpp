@@ -22,7 +22,32 @@ EventLoop::~EventLoop() {
 void EventLoop::add(std::unique_ptr<InputSource> source) { sources.push_back(std::move(source)); }
 
 void EventLoop::push(const Command& command, InputSource* replyTo, unsigned long token) {
-    pending.push_back(QueuedCommand{command, replyTo, token});
+    QueuedCommand entry;
+    entry.command = command;
+    entry.replyTo = replyTo;
+    entry.token = token;
+    pending.push_back(std::move(entry));
+}
+
+void EventLoop::pushFollowUp(std::function<void()> work, InputSource* replyTo,
+                             unsigned long token) {
+    QueuedCommand entry;
+    entry.command.kind = Command::Ignore;
+    entry.replyTo = replyTo;
+    entry.token = token;
+    entry.followUp = true;
+    entry.work = std::move(work);
+    pending.push_back(std::move(entry));
+}
+
+bool EventLoop::takeFollowUp(QueuedCommand& entry) {
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (!it->followUp) continue;
+        entry = std::move(*it);
+        pending.erase(it);
+        return true;
+    }
+    return false;
 }
 
 QueuedCommand EventLoop::take() {

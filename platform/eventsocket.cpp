@@ -1,8 +1,8 @@
 // The event socket server, the platform's first input source.
 //
 // Lines are queued in the order they are read, each with its connection, and
-// each connection's replies go out in the order of its lines, even when an
-// event handler's processEvents() handles later lines first; so a client that
+// each connection's replies go out in the order of its lines, even when a
+// line's handling waits for the lines behind it (a handler's follow-up); so a client that
 // sends several lines can match each reply to its line and wait for each.
 // While a client leaves its replies unread (or the loop's queue is full), its
 // input is not read: the kernel's socket buffer then holds the sender back
@@ -15,9 +15,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "config/log.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ const std::size_t MAX_OUTPUT = 64 * 1024;
 const std::size_t READ_CHUNK = 4096;
 
 // The socket exit() has to remove, if any, and the process that opened it
-// (a forked child's exit() must leave it alone).
+// (a forked child's exit() must leave it alone). Global, as an atexit()
+// handler takes no argument.
 EventSocket* liveSocket = nullptr;
 pid_t liveSocketProcess = 0;
 
@@ -40,8 +42,9 @@ bool fillAddress(sockaddr_un& address, const std::string& name) {
 
 }  // namespace
 
-EventSocket::EventSocket(const std::string& programName) : program(programName) {
-    openSocket();
+EventSocket::EventSocket(const std::string& programName, const std::string& chosenPath)
+    : program(programName) {
+    openSocket(chosenPath);
     if (listener >= 0) {
         static const bool registered = std::atexit(removeSocketAtExit) == 0;
         (void)registered;
@@ -70,12 +73,12 @@ void EventSocket::removeSocketAtExit() {
 }
 
 void EventSocket::report(const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+    logErr("%s: %s\n", program.c_str(), message.c_str());
 }
 
-void EventSocket::openSocket() {
+void EventSocket::openSocket(const std::string& chosenPath) {
     std::string error;
-    if (!eventSocketPath(path, error, true)) {
+    if (!eventSocketPath(chosenPath, path, error, true)) {
         report("no event socket: " + error);
         path.clear();
         return;

@@ -1,7 +1,8 @@
 // The event socket as an input source: the listening socket of
 // platform/protocol.h and its client connections. Each line a client sends
 // becomes one queued command, and the client gets the line's reply once the
-// command has been handled. Created by QApplication; event-loop thread only.
+// command has been handled. Created by the application object (phone/phone.h);
+// event-loop thread only.
 #ifndef PLATFORM_EVENTSOCKET_H
 #define PLATFORM_EVENTSOCKET_H
 
@@ -13,10 +14,10 @@
 
 class EventSocket : public InputSource {
 public:
-    // Opens the event socket (see eventSocketPath). Problems are reported on
-    // standard error, prefixed with `programName`; the program then runs
-    // without the socket.
-    explicit EventSocket(const std::string& programName);
+    // Opens the event socket at eventSocketPath(chosenPath). Problems are
+    // reported on standard error, prefixed with `programName`; the program
+    // then runs without the socket.
+    EventSocket(const std::string& programName, const std::string& chosenPath);
     // Closes every connection and removes the socket.
     ~EventSocket() override;
     EventSocket(const EventSocket&) = delete;
@@ -37,7 +38,8 @@ private:
         unsigned long queuedLines = 0;    // sequence number of the next line
         unsigned long answeredLines = 0;  // sequence number of the next reply
         // Replies of lines handled before an earlier line of the connection
-        // (an event handler ran processEvents), held back until it is done.
+        // was done (its handler waits for the pending events), held back
+        // until it is.
         std::map<unsigned long, std::string> heldReplies;
     };
     // A queued line: its connection, its place among that connection's
@@ -47,7 +49,7 @@ private:
         unsigned long sequence;
         std::string reply;
     };
-    void openSocket();
+    void openSocket(const std::string& chosenPath);
     void accept();
     void read(int id, Connection& connection, EventQueue& queue);
     void queueLine(int id, Connection& connection, const Command& command, EventQueue& queue);

@@ -1,7 +1,8 @@
-// A source of the platform's events for the event loop: the event socket,
-// Linux input devices, a desktop window. The loop waits on every source's
-// descriptors at once, then lets each source, in the order they were added,
-// read what is ready; the commands they queue are handled in queue order.
+// A source of user events (platform/userevent.h) for the event loop: the
+// event socket, Linux input devices, a desktop window. The loop waits on
+// every source's descriptors at once, then lets each source, in the order
+// they were added, read what is ready; the commands they queue are handled in
+// queue order.
 //
 //   class MySource : public InputSource {
 //       void pollDescriptors(std::vector<pollfd>& fds) override { fds.push_back({fd, POLLIN, 0}); }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -69,11 +70,15 @@ Command invalid(std::string message) {
     return command;
 }
 
-Command deliver(const QWSEvent& event) {
+// A well-formed line that stands for no user action.
+Command ignored() {
     Command command;
-    command.kind = Command::Deliver;
-    command.event = event;
+    command.kind = Command::Ignore;
     return command;
+}
+
+Command deliverOrIgnore(std::optional<UserEvent::Kind> kind) {
+    return kind ? Command::deliver(UserEvent::of(*kind)) : ignored();
 }
 
 // Accepts `word` when it is `yes` or `no`; `value` tells which.
@@ -93,8 +98,8 @@ Command parseCommand(std::string_view line) {
 
     std::string_view name = words[0];
     std::size_t arguments = words.size() - 1;
-    QWSEvent event;
     long long number;
+    bool choice;
 
     if (name == "mouse") {
         if (arguments != 3) return invalid("usage: mouse X Y BUTTONS");
@@ -105,48 +110,39 @@ Command parseCommand(std::string_view line) {
                            quoted(words[2]));
         if (!parseNumber(words[3], 0, INT_MAX, buttons))
             return invalid("mouse: BUTTONS is not a non-negative integer: " + quoted(words[3]));
-        event.type = QWSEvent::Mouse;
-        event.x = static_cast<int>(x);
-        event.y = static_cast<int>(y);
-        event.buttons = static_cast<int>(buttons);
-        return deliver(event);
+        return Command::deliver(
+            UserEvent::touch(buttons ? UserEvent::TouchDown : UserEvent::TouchUp,
+                             static_cast<int>(x), static_cast<int>(y)));
     }
     if (name == "key") {
         if (arguments != 2) return invalid("usage: key CODE press|release");
         if (!parseNumber(words[1], 0, 0xFFFF, number))
             return invalid("key: CODE is not a key code 0..0xFFFF: " + quoted(words[1]));
-        if (!parseChoice(words[2], "press", "release", event.isPress))
+        if (!parseChoice(words[2], "press", "release", choice))
             return invalid("key: expected press or release, got " + quoted(words[2]));
-        event.type = QWSEvent::Key;
-        event.keyCode = static_cast<unsigned short>(number);
-        return deliver(event);
+        return deliverOrIgnore(actionForPhoneKey(static_cast<unsigned int>(number), choice));
     }
     if (name == "flip") {
-        if (arguments != 1 || !parseChoice(words[1], "close", "open", event.isPress))
+        if (arguments != 1 || !parseChoice(words[1], "close", "open", choice))
             return invalid("usage: flip close|open");
-        event.type = QWSEvent::Key;
-        event.keyCode = FLIP_KEY;
-        return deliver(event);
+        return Command::deliver(
+            UserEvent::of(choice ? UserEvent::FlipClosed : UserEvent::FlipOpened));
     }
     if (name == "focus") {
-        if (arguments != 1 || !parseChoice(words[1], "in", "out", event.getFocus))
+        if (arguments != 1 || !parseChoice(words[1], "in", "out", choice))
             return invalid("usage: focus in|out");
-        event.type = QWSEvent::Focus;
-        return deliver(event);
+        return Command::deliver(UserEvent::of(choice ? UserEvent::FocusIn : UserEvent::FocusOut));
     }
     if (name == "property") {
         if (arguments != 1) return invalid("usage: property N");
         if (!parseNumber(words[1], INT_MIN, INT_MAX, number))
             return invalid("property: N is not an integer: " + quoted(words[1]));
-        event.type = QWSEvent::PropertyNotify;
-        event.property = static_cast<int>(number);
-        return deliver(event);
+        if (number != START_OR_CALL_PROPERTY) return ignored();
+        return Command::deliver(UserEvent::of(UserEvent::StartOrCall));
     }
     if (name == "quit") {
         if (arguments != 0) return invalid("usage: quit");
-        Command command;
-        command.kind = Command::Quit;
-        return command;
+        return Command::deliver(UserEvent::of(UserEvent::Quit));
     }
     return invalid("unknown event " + quoted(name) +
                    " (expected mouse, key, flip, focus, property or quit)");
@@ -157,10 +153,41 @@ std::string replyFor(const Command& command) {
     return REPLY_OK;
 }
 
-bool eventSocketPath(std::string& path, std::string& error, bool create) {
-    const char* explicitPath = std::getenv("BRELKO_EVENTS");
-    if (explicitPath && *explicitPath) {
-        path = explicitPath;
+std::string lineFor(const UserEvent& event) {
+    switch (event.kind) {
+        case UserEvent::TouchDown:
+        case UserEvent::TouchMove:
+        case UserEvent::TouchUp:
+            return "mouse " + std::to_string(event.x) + " " + std::to_string(event.y) +
+                   (event.kind == UserEvent::TouchUp ? " 0" : " 1");
+        case UserEvent::FlipClosed:
+            return "flip close";
+        case UserEvent::FlipOpened:
+            return "flip open";
+        case UserEvent::FocusIn:
+            return "focus in";
+        case UserEvent::FocusOut:
+            return "focus out";
+        case UserEvent::StartOrCall:
+            return "property " + std::to_string(START_OR_CALL_PROPERTY);
+        case UserEvent::Quit:
+            return "quit";
+        case UserEvent::PlayPause:
+        case UserEvent::Previous:
+        case UserEvent::Next:
+        case UserEvent::VolumeUp:
+        case UserEvent::VolumeDown:
+            break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%X", phoneKeyFor(event.kind).value_or(0));
+    return std::string("key ") + code + " press";
+}
+
+bool eventSocketPath(const std::string& chosen, std::string& path, std::string& error,
+                     bool create) {
+    if (!chosen.empty()) {
+        path = chosen;
         return true;
     }
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+
+#include "config/log.h"
 
 namespace {
 
-// Written by the signal handler, read by the event loop.
+// Written by the signal handler, read by the event loop. Process-wide, as a
+// signal handler reaches no object; hence one QuitSignals at a time.
 int signalPipe[2] = {-1, -1};
 struct sigaction previousInt, previousTerm;
 
@@ -28,8 +30,8 @@ extern "C" void onQuitSignal(int) {
 
 QuitSignals::QuitSignals(const std::string& programName) {
     if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "%s: cannot catch SIGINT and SIGTERM: %s\n", programName.c_str(),
-                     std::strerror(errno));
+        logErr("%s: cannot catch SIGINT and SIGTERM: %s\n", programName.c_str(),
+               std::strerror(errno));
         return;
     }
     struct sigaction action;
@@ -63,7 +65,5 @@ void QuitSignals::read(const std::vector<pollfd>& ready, EventQueue& queue) {
     char bytes[64];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    Command quit;
-    quit.kind = Command::Quit;
-    queue.push(quit);
+    queue.push(Command::deliver(UserEvent::of(UserEvent::Quit)));
 }

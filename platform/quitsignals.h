@@ -1,7 +1,7 @@
 // SIGINT and SIGTERM as an input source: each queues a quit command behind the
 // events already read. Installs its handlers when created and restores the
 // previous ones when destroyed; one instance at a time, as the handler writes
-// to a process-wide pipe. Created by QApplication; event-loop thread only.
+// to a process-wide pipe. Created by the application object; event-loop thread only.
 #ifndef PLATFORM_QUITSIGNALS_H
 #define PLATFORM_QUITSIGNALS_H
 

@@ -17,16 +17,17 @@
 #include <thread>
 
 #include "app/refreshthread.h"
-#include "platform/platform.h"
+#include "phone/phone.h"
 
 namespace {
 
 class Counting : public ZApplication {
 public:
-    Counting(int& argc, char** argv) : ZApplication(argc, argv, QApplication::GuiClient) {}
-    bool qwsEventFilter(QWSEvent* event) override {
+    Counting(int& argc, char** argv, const ApplicationOptions& options)
+        : ZApplication(argc, argv, QApplication::GuiClient, options) {}
+    bool filterEvent(const UserEvent& event) override {
         delivered++;
-        return ZApplication::qwsEventFilter(event);
+        return ZApplication::filterEvent(event);
     }
     long delivered = 0;
 };
@@ -46,12 +47,13 @@ void BM_EventRoundTrip(benchmark::State& state) {
         return;
     }
     std::string path = std::string(dir) + "/events";
-    setenv("BRELKO_EVENTS", path.c_str(), 1);
-    setenv("BRELKO_NO_START_EVENTS", "1", 1);
+    ApplicationOptions options;
+    options.eventSocket = path;
+    options.startEvents = false;
     int argc = 1;
     char name[] = "bench_app";
     char* argv[] = {name, nullptr};
-    Counting app(argc, argv);
+    Counting app(argc, argv, options);
 
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};

@@ -1,17 +1,18 @@
-// Turns a desktop window's SDL events into the platform's commands, so the
-// mouse and keyboard stand in for the phone's touch screen and keys:
+// Turns a desktop window's SDL events into user events, so the mouse and
+// keyboard stand in for the phone's touch screen and keys:
 //
-//   left button press / motion while held / release   mouse X/scale Y/scale 1|1|0
-//   Return, Space                                      key 0x1005 (play/pause)
-//   Left, Right                                        key 0x1012, 0x1014
-//   Up, +, Down, -                                     key 0x1016, 0x1017 (volume)
-//   F2 or f                                            flip close, then open, ...
-//   F3 or c                                            property 998 (a call)
+//   left button press / motion while held / release   touch down / move / up
+//                                                      at X/scale, Y/scale
+//   Return, Space                                      play/pause
+//   Left, Right                                        previous, next
+//   Up, +, Down, -                                     volume up, down
+//   F2 or f                                            flip closed, then opened, ...
+//   F3 or c                                            start or call
 //   focus gained / lost                                focus in / out
 //   the window closed (or SDL's quit)                  quit, once
 //
-// Phone keys send their press and their release; held keys do not repeat.
-// The flip and the call go on the press of their key.
+// The keys are those of the key table (platform/userkeys.cpp); they act on
+// their press, and held keys do not repeat.
 //
 //   WindowInput input(scale);
 //   if (std::optional<Command> c = input.translate(event)) queue.push(*c);

@@ -1,7 +1,7 @@
 // libFuzzer target for InputTranslator: recordings and devices may send any
 // records, so translation must never fail and what it sends must stay sane:
-// touches on the screen, a release only after a press and where it was, and
-// only the keys the program knows.
+// touches on the screen, a landing only while up, a move or lift only while
+// down and a lift where the touch was, and only what keys and the lid bring.
 //
 // Input: one byte of settings (bits 0-1 the rotation, bit 2 a calibration in
 // the next 16 bytes as four little-endian int32, bit 3 its swap), then
@@ -19,22 +19,29 @@ namespace {
 class CheckingQueue : public EventQueue {
 public:
     void push(const Command& command, InputSource*, unsigned long) override {
-        const QWSEvent& e = command.event;
+        const UserEvent& e = command.event;
         if (command.kind != Command::Deliver) abort();
-        if (e.type == QWSEvent::Mouse) {
-            if (e.x < 0 || e.x >= 240 || e.y < 0 || e.y >= 320) abort();
-            if (e.buttons != 0 && e.buttons != 1) abort();
-            if (e.buttons == 0 && (!pressed || e.x != x || e.y != y)) abort();
-            pressed = e.buttons != 0;
-            x = e.x;
-            y = e.y;
-        } else if (e.type == QWSEvent::Key) {
-            const unsigned short known[] = {0x1005, 0x1012, 0x1014, 0x1016, 0x1017, FLIP_KEY};
-            bool ok = false;
-            for (unsigned short k : known) ok = ok || k == e.keyCode;
-            if (!ok) abort();
-        } else {
-            abort();
+        switch (e.kind) {
+            case UserEvent::TouchDown:
+            case UserEvent::TouchMove:
+            case UserEvent::TouchUp:
+                if (e.x < 0 || e.x >= 240 || e.y < 0 || e.y >= 320) abort();
+                if ((e.kind == UserEvent::TouchDown) == pressed) abort();
+                if (e.kind == UserEvent::TouchUp && (e.x != x || e.y != y)) abort();
+                pressed = e.kind != UserEvent::TouchUp;
+                x = e.x;
+                y = e.y;
+                break;
+            case UserEvent::PlayPause:
+            case UserEvent::Previous:
+            case UserEvent::Next:
+            case UserEvent::VolumeUp:
+            case UserEvent::VolumeDown:
+            case UserEvent::FlipClosed:
+            case UserEvent::FlipOpened:
+                break;
+            default:
+                abort();
         }
         ++count;
     }

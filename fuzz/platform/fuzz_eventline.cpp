@@ -1,8 +1,8 @@
 // libFuzzer target for parseCommand, the event socket's line parser. The input is
 // one line as the socket hands it over. Besides crashes and sanitizer reports it
 // checks that the reply is one printable line, that the first word alone decides
-// the kind of command, and that an accepted event, written back in its canonical
-// form (hexadecimal key codes), parses to the same event.
+// the kind of event, and that a delivered event, written back as its line
+// (lineFor), parses to the same event.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,34 +26,6 @@ std::string_view firstWord(std::string_view line) {
     return line.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
-std::string canonical(const QWSEvent& e) {
-    char text[80];
-    switch (e.type) {
-        case QWSEvent::Mouse:
-            std::snprintf(text, sizeof text, "mouse %d %d %d", e.x, e.y, e.buttons);
-            break;
-        case QWSEvent::Key:
-            std::snprintf(text, sizeof text, "key 0x%X %s", e.keyCode,
-                          e.isPress ? "press" : "release");
-            break;
-        case QWSEvent::Focus:
-            std::snprintf(text, sizeof text, "focus %s", e.getFocus ? "in" : "out");
-            break;
-        case QWSEvent::PropertyNotify:
-            std::snprintf(text, sizeof text, "property %d", e.property);
-            break;
-        default:
-            return "";
-    }
-    return text;
-}
-
-bool same(const QWSEvent& a, const QWSEvent& b) {
-    return a.type == b.type && a.x == b.x && a.y == b.y && a.buttons == b.buttons &&
-           a.getFocus == b.getFocus && a.keyCode == b.keyCode && a.isPress == b.isPress &&
-           a.property == b.property;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,21 +46,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("overlong line accepted", line);
 
     const std::string_view name = firstWord(content);
-    if (command.kind == Command::Quit && name != "quit") fail("quit from another word", line);
+    if (command.kind == Command::Ignore && name != "key" && name != "property")
+        fail("ignored line of another word", line);
     if (command.kind != Command::Deliver) return 0;
 
-    const QWSEvent& event = command.event;
-    const bool typeFits =
-        (event.type == QWSEvent::Mouse && name == "mouse") ||
-        (event.type == QWSEvent::Key && name == "key") ||
-        (event.type == QWSEvent::Key && name == "flip" && event.keyCode == FLIP_KEY) ||
-        (event.type == QWSEvent::Focus && name == "focus") ||
-        (event.type == QWSEvent::PropertyNotify && name == "property");
-    if (!typeFits) fail("event type does not match its word", line);
-    if (event.type == QWSEvent::Mouse && event.buttons < 0) fail("negative buttons", line);
+    const UserEvent& event = command.event;
+    bool kindFits = false;
+    switch (event.kind) {
+        case UserEvent::TouchDown:
+        case UserEvent::TouchUp:
+            kindFits = name == "mouse";
+            break;
+        case UserEvent::TouchMove:  // a line cannot tell a move from a landing
+            break;
+        case UserEvent::PlayPause:
+        case UserEvent::Previous:
+        case UserEvent::Next:
+        case UserEvent::VolumeUp:
+        case UserEvent::VolumeDown:
+            kindFits = name == "key";
+            break;
+        case UserEvent::FlipClosed:
+        case UserEvent::FlipOpened:
+            kindFits = name == "flip" || name == "key";
+            break;
+        case UserEvent::FocusIn:
+        case UserEvent::FocusOut:
+            kindFits = name == "focus";
+            break;
+        case UserEvent::StartOrCall:
+            kindFits = name == "property";
+            break;
+        case UserEvent::Quit:
+            kindFits = name == "quit";
+            break;
+    }
+    if (!kindFits) fail("event kind does not match its word", line);
 
-    const Command again = parseCommand(canonical(event) + "\r");
-    if (again.kind != Command::Deliver || !same(again.event, event))
-        fail("canonical form parses to another event", line);
+    const Command again = parseCommand(lineFor(event) + "\r");
+    if (again.kind != Command::Deliver || !(again.event == event))
+        fail("the event's line parses to another event", line);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "display/canvas.h"
 #include "display/graphics.h"
 #include "display/output.h"
+#include "platform/protocol.h"
 
 bool operator==(const FilterState& a, const FilterState& b) {
     auto fields = [](const FilterState& s) {
@@ -45,7 +47,7 @@ public:
     bool threadRunning = false;
     bool playerPresent = true;
     unsigned short level = 0;
-    std::function<void()> pendingEvents;  // run by handlePendingEvents
+    std::function<void()> pendingEvents;  // handled before a follow-up runs
 
     PlayerCommands* player() override { return playerPresent ? this : nullptr; }
     void startRefresh() override {
@@ -61,9 +63,12 @@ public:
     void present() override { calls.push_back("present"); }
     void showMainWidgetFullScreen() override { calls.push_back("showFullScreen"); }
     void raiseMainWidget() override { calls.push_back("raise"); }
-    void handlePendingEvents() override {
+    // The pending events are handled, then the follow-up runs; "processEvents"
+    // marks where.
+    void afterPendingEvents(std::function<void()> then) override {
         calls.push_back("processEvents");
         if (pendingEvents) pendingEvents();
+        if (then) then();
     }
     void close() override {
         calls.push_back("close");
@@ -134,42 +139,32 @@ struct S : FilterState {
     }
 };
 
-QWSEvent focus(bool in) {
-    QWSEvent e;
-    e.type = QWSEvent::Focus;
-    e.getFocus = in;
-    return e;
+// The events as the event socket's lines bring them; a line that stands
+// for no user action reaches no filter.
+using Input = std::optional<UserEvent>;
+
+Input line(const std::string& text) {
+    const Command command = parseCommand(text);
+    if (command.kind == Command::Invalid) ADD_FAILURE() << text << ": " << command.error;
+    if (command.kind != Command::Deliver) return std::nullopt;
+    return command.event;
 }
 
-QWSEvent key(unsigned short code, bool press = true) {
-    QWSEvent e;
-    e.type = QWSEvent::Key;
-    e.keyCode = code;
-    e.isPress = press;
-    return e;
+Input key(unsigned short code, bool press = true) {
+    return line("key " + std::to_string(code) + (press ? " press" : " release"));
 }
 
-QWSEvent property(int number) {
-    QWSEvent e;
-    e.type = QWSEvent::PropertyNotify;
-    e.property = number;
-    return e;
+Input property(int number) { return line("property " + std::to_string(number)); }
+
+UserEvent touch(int x, int y, bool down) {
+    return *line("mouse " + std::to_string(x) + " " + std::to_string(y) + (down ? " 1" : " 0"));
 }
 
-QWSEvent touch(int x, int y, bool down) {
-    QWSEvent e;
-    e.type = QWSEvent::Mouse;
-    e.x = x;
-    e.y = y;
-    e.buttons = down ? 1 : 0;
-    return e;
-}
-
-const QWSEvent focusIn = focus(true), focusOut = focus(false);
-const QWSEvent flipClose = key(0x103C), flipOpen = key(0x103C, false);
-const QWSEvent enter = key(0x1005), left = key(0x1012), right = key(0x1014);
-const QWSEvent volumeUp = key(0x1016), volumeDown = key(0x1017);
-const QWSEvent startOrCall = property(998);
+const Input focusIn = line("focus in"), focusOut = line("focus out");
+const Input flipClose = key(0x103C), flipOpen = key(0x103C, false);
+const Input enter = key(0x1005), left = key(0x1012), right = key(0x1014);
+const Input volumeUp = key(0x1016), volumeDown = key(0x1017);
+const Input startOrCall = property(998);
 
 const Phase NotStarted = Phase::NotStarted, Started = Phase::Started, Resumed = Phase::Resumed,
             InCall = Phase::InCall;
@@ -177,7 +172,7 @@ const Phase NotStarted = Phase::NotStarted, Started = Phase::Started, Resumed = 
 // One row: (state, event) -> (new state, printed text, calls), with the
 // host's situation where it matters.
 struct Case {
-    Case(const char* name, FilterState before, QWSEvent event, FilterState after)
+    Case(const char* name, FilterState before, Input event, FilterState after)
         : name(name), before(before), event(event), after(after) {}
     Case& prints(const char* text) {
         printed = text;
@@ -208,7 +203,7 @@ struct Case {
 
     const char* name;
     FilterState before;
-    QWSEvent event;
+    Input event;  // none: the line reaches no filter
     FilterState after;
     std::string printed;
     Calls made;
@@ -232,7 +227,7 @@ TEST_P(Transitions, MoveTheStateAndActAsTheTableSays) {
     host.playerPresent = c.player;
     host.level = c.level;
     EventFilter filter(skin, host, c.before);
-    EXPECT_EQ(filter.handle(c.event), c.consumes);
+    EXPECT_EQ(c.event && filter.handle(*c.event), c.consumes);
     EXPECT_EQ(filter.state(), c.after);
     EXPECT_EQ(host.printed, c.printed);
     EXPECT_EQ(host.calls, c.made);
@@ -440,7 +435,7 @@ TEST(Filter, CallWhosePendingEventsCloseTheProgram) {
         filter.handle(touch(200, 300, true));
         filter.handle(touch(230, 5, false));
     };
-    filter.handle(startOrCall);
+    filter.handle(*startOrCall);
     EXPECT_EQ(host.calls,
               (Calls{"stopRefresh", "stop", "processEvents", "close", "showFullScreen", "raise"}));
     EXPECT_EQ(host.printed, "***** CALL *****\n");
@@ -454,7 +449,7 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
     const struct {
         const char* name;
         bool shown;
-        std::vector<QWSEvent> touches;
+        std::vector<UserEvent> touches;
         Calls calls;
         int top;          // the list's first entry afterwards
         bool shownAfter;  // the skin's playlistShown afterwards
@@ -530,7 +525,7 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
         Recorder host;
         EventFilter filter(skin, host, S(Started));
         filter.setPlaylist(&view);
-        for (const QWSEvent& event : c.touches) filter.handle(event);
+        for (const UserEvent& event : c.touches) filter.handle(event);
         EXPECT_EQ(host.calls, c.calls);
         EXPECT_EQ(view.top(), c.top);
         EXPECT_EQ(skin.playlistShown, c.shownAfter);

@@ -1,22 +1,42 @@
-// An event in the event socket's own line form, so tests can compare what was
-// parsed or delivered with what was sent.
+// A user event in a few words, so tests can compare what was parsed, read or
+// delivered with what they expect.
 #pragma once
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/userevent.h"
 
-inline std::string describe(const QWSEvent& e) {
-    switch (e.type) {
-        case QWSEvent::Mouse:
-            return "mouse " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
-                   std::to_string(e.buttons);
-        case QWSEvent::Key:
-            return "key " + std::to_string(e.keyCode) + (e.isPress ? " press" : " release");
-        case QWSEvent::Focus:
-            return e.getFocus ? "focus in" : "focus out";
-        case QWSEvent::PropertyNotify:
-            return "property " + std::to_string(e.property);
+inline std::string describe(const UserEvent& e) {
+    const std::string at = " " + std::to_string(e.x) + " " + std::to_string(e.y);
+    switch (e.kind) {
+        case UserEvent::PlayPause:
+            return "play/pause";
+        case UserEvent::Previous:
+            return "previous";
+        case UserEvent::Next:
+            return "next";
+        case UserEvent::VolumeUp:
+            return "volume up";
+        case UserEvent::VolumeDown:
+            return "volume down";
+        case UserEvent::TouchDown:
+            return "touch down" + at;
+        case UserEvent::TouchMove:
+            return "touch move" + at;
+        case UserEvent::TouchUp:
+            return "touch up" + at;
+        case UserEvent::FlipClosed:
+            return "flip closed";
+        case UserEvent::FlipOpened:
+            return "flip opened";
+        case UserEvent::FocusIn:
+            return "focus in";
+        case UserEvent::FocusOut:
+            return "focus out";
+        case UserEvent::StartOrCall:
+            return "start or call";
+        case UserEvent::Quit:
+            return "quit";
     }
-    return "type " + std::to_string(e.type);
+    return "kind " + std::to_string(static_cast<int>(e.kind));
 }

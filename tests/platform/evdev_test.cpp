@@ -1,4 +1,4 @@
-// Linux input: the translation of event records into the platform's events
+// Linux input: the translation of event records into user events
 // (touch, multi-touch, calibration, rotation, keys, lid, dropped records),
 // device classification and axis ranges from in-memory device descriptions,
 // the environment's options, and the source reading recordings from files
@@ -12,6 +12,7 @@
 
 #include <sstream>
 
+#include "config/log.h"
 #include "platform/evdevsource.h"
 #include "tests/platform/describe.h"
 
@@ -95,36 +96,36 @@ TEST(InputTranslator, TouchesBecomeMouseEventsOnTheScreen) {
         {"press, move, still, release",
          InputTranslator(0),
          "T 1 X 10 Y 20 S X 12 S S T 0 S",
-         {"mouse 10 20 1", "mouse 12 20 1", "mouse 12 20 0"}},
+         {"touch down 10 20", "touch move 12 20", "touch up 12 20"}},
         {"positions without a touch are silent",
          InputTranslator(0),
          "X 5 Y 5 S X 6 S T 1 S",
-         {"mouse 6 5 1"}},
+         {"touch down 6 5"}},
         {"clamped to the edges",
          InputTranslator(0),
          "X -5 Y 400 T 1 S X 300 Y -1 S",
-         {"mouse 0 319 1", "mouse 239 0 1"}},
+         {"touch down 0 319", "touch move 239 0"}},
         {"device range scaled to the screen",
          InputTranslator(device, device, 0),
          "X 0 Y 4095 T 1 S X 4095 Y 0 S X 2048 Y 2048 S X 2049 S",
-         {"mouse 0 319 1", "mouse 239 0 1", "mouse 120 160 1"}},
+         {"touch down 0 319", "touch move 239 0", "touch move 120 160"}},
         {"inverted and swapped axes",
          InputTranslator(turned, turned, 0),
          "X 100 Y 3900 T 1 S X 3800 Y 200 S X 1950 Y 2050 S",
-         {"mouse 0 0 1", "mouse 239 319 1", "mouse 120 160 1"}},
+         {"touch down 0 0", "touch move 239 319", "touch move 120 160"}},
         {"turned by 90: the screen is 320 x 240",
          InputTranslator(90),
          "X 0 Y 0 T 1 S X 319 Y 239 S X 10 Y 20 S",
-         {"mouse 0 319 1", "mouse 239 0 1", "mouse 20 309 1"}},
-        {"turned by 180", InputTranslator(180), "X 10 Y 20 T 1 S", {"mouse 229 299 1"}},
+         {"touch down 0 319", "touch move 239 0", "touch move 20 309"}},
+        {"turned by 180", InputTranslator(180), "X 10 Y 20 T 1 S", {"touch down 229 299"}},
         {"turned by 270",
          InputTranslator(270),
          "X 10 Y 20 T 1 S X 400 Y 400 S",
-         {"mouse 219 10 1", "mouse 0 319 1"}},
+         {"touch down 219 10", "touch move 0 319"}},
         {"records after SYN_DROPPED wait for the next report",
          InputTranslator(0),
          "T 1 X 10 Y 10 S D X 50 K 28 1 T 0 S X 60 S",
-         {"mouse 10 10 1", "mouse 60 10 1"}},
+         {"touch down 10 10", "touch move 60 10"}},
     };
     for (const auto& c : cases) EXPECT_EQ(translate(c.translator, c.records), c.events) << c.name;
 }
@@ -138,15 +139,15 @@ TEST(InputTranslator, TheFirstContactOfAMultiTouchScreenDrivesTheMouse) {
         {"a second finger and the single-touch copies change nothing",
          "slot 0 id 7 mx 30 my 40 T 1 X 200 Y 200 S slot 1 id 8 mx 100 my 100 S "
          "slot 0 mx 31 slot 1 mx 101 S slot 0 id -1 S",
-         {"mouse 30 40 1", "mouse 31 40 1", "mouse 31 40 0"}},
+         {"touch down 30 40", "touch move 31 40", "touch up 31 40"}},
         {"a finger left behind stays silent, a new one presses",
          "slot 0 id 1 mx 5 my 5 S slot 1 id 2 mx 9 my 9 S slot 0 id -1 S slot 1 mx 10 S "
          "slot 1 id -1 S slot 0 id 3 mx 50 my 60 S",
-         {"mouse 5 5 1", "mouse 5 5 0", "mouse 50 60 1"}},
+         {"touch down 5 5", "touch up 5 5", "touch down 50 60"}},
         {"slots out of range are ignored", "slot 99 id 1 mx 5 my 5 S slot -1 id 2 mx 6 my 6 S", {}},
         {"two contacts at once: the lower slot",
          "slot 3 id 1 mx 5 my 5 slot 2 id 2 mx 7 my 7 S",
-         {"mouse 7 7 1"}},
+         {"touch down 7 7"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(translate(InputTranslator(0), c.records), c.events) << c.name;
@@ -155,28 +156,25 @@ TEST(InputTranslator, TheFirstContactOfAMultiTouchScreenDrivesTheMouse) {
 TEST(InputTranslator, KeysAndTheLid) {
     const struct {
         int code;
-        const char* platform;  // the key's code in the platform's events, or nullptr
+        const char* action;  // the key's user event, or nullptr
     } keys[] = {
-        {KEY_ENTER, "4101"},    {KEY_PLAYPAUSE, "4101"},    {KEY_PLAY, "4101"},
-        {KEY_LEFT, "4114"},     {KEY_PREVIOUSSONG, "4114"}, {KEY_RIGHT, "4116"},
-        {KEY_NEXTSONG, "4116"}, {KEY_UP, "4118"},           {KEY_VOLUMEUP, "4118"},
-        {KEY_DOWN, "4119"},     {KEY_VOLUMEDOWN, "4119"},   {KEY_A, nullptr},
-        {KEY_KPENTER, nullptr}, {KEY_STOPCD, nullptr},      {BTN_LEFT, nullptr},
+        {KEY_ENTER, "play/pause"}, {KEY_PLAYPAUSE, "play/pause"},   {KEY_PLAY, "play/pause"},
+        {KEY_LEFT, "previous"},    {KEY_PREVIOUSSONG, "previous"},  {KEY_RIGHT, "next"},
+        {KEY_NEXTSONG, "next"},    {KEY_UP, "volume up"},           {KEY_VOLUMEUP, "volume up"},
+        {KEY_DOWN, "volume down"}, {KEY_VOLUMEDOWN, "volume down"}, {KEY_A, nullptr},
+        {KEY_KPENTER, nullptr},    {KEY_STOPCD, nullptr},           {BTN_LEFT, nullptr},
     };
     for (const auto& k : keys) {
         const std::string code = std::to_string(k.code);
         Lines expected;
-        if (k.platform)
-            for (const char* how : {" press", " press", " release"})
-                expected.push_back(std::string("key ") + k.platform + how);
-        // Press, auto-repeat, release.
+        if (k.action) expected = {k.action, k.action};
+        // Press and auto-repeat act; the release means nothing.
         EXPECT_EQ(translate(InputTranslator(0),
                             "K " + code + " 1 S K " + code + " 2 S K " + code + " 0 S"),
                   expected)
             << k.code;
     }
-    EXPECT_EQ(translate(InputTranslator(0), "L 1 S L 0 S"),
-              (Lines{"key 4156 press", "key 4156 release"}));
+    EXPECT_EQ(translate(InputTranslator(0), "L 1 S L 0 S"), (Lines{"flip closed", "flip opened"}));
 }
 
 TEST(TouchCalibration, Parsing) {
@@ -392,11 +390,9 @@ TEST(EvdevSource, RecordedFileIsReadToItsEndThenDropped) {
         int rotation;
         Lines events;
     } cases[] = {
-        {"", 0, {"mouse 45 95 1", "key 4116 press", "key 4116 release", "mouse 45 95 0"}},
-        {"0 1000 1000 0",
-         0,
-         {"mouse 11 289 1", "key 4116 press", "key 4116 release", "mouse 11 289 0"}},
-        {"", 90, {"mouse 95 274 1", "key 4116 press", "key 4116 release", "mouse 95 274 0"}},
+        {"", 0, {"touch down 45 95", "next", "touch up 45 95"}},
+        {"0 1000 1000 0", 0, {"touch down 11 289", "next", "touch up 11 289"}},
+        {"", 90, {"touch down 95 274", "next", "touch up 95 274"}},
     };
     for (const auto& c : cases) {
         TempDirectory dir;
@@ -424,22 +420,22 @@ TEST(EvdevSource, FifoTakesRecordsInPiecesFromWritersThatComeAndGo) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto source = openSource({fifo});
     const std::string press = bytesOf(records("K 164 1 S"));
-    const std::string release = bytesOf(records("K 164 0 S"));
+    const std::string next = bytesOf(records("K 165 1 S"));
     {
         int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_EQ(write(writer, press.data(), 5), 5);
         EXPECT_EQ(turn(*source), Lines());
         ASSERT_EQ(write(writer, press.data() + 5, press.size() - 5), long(press.size() - 5));
-        EXPECT_EQ(turn(*source), Lines{"key 4101 press"});
+        EXPECT_EQ(turn(*source), Lines{"play/pause"});
         close(writer);
     }
     EXPECT_EQ(turn(*source), Lines());
     {
         int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_EQ(write(writer, release.data(), release.size()), long(release.size()));
+        ASSERT_EQ(write(writer, next.data(), next.size()), long(next.size()));
         close(writer);
     }
-    EXPECT_EQ(turn(*source), Lines{"key 4101 release"});
+    EXPECT_EQ(turn(*source), Lines{"previous"});
     EXPECT_EQ(source->devicePaths(), Lines{fifo});
 }
 
@@ -449,7 +445,7 @@ TEST(EvdevSource, DevicesThatFailAreReportedInOneLineAndSkipped) {
     const std::string unreadable = dir.write("unreadable", "");
     chmod(unreadable.c_str(), 0);
     const bool root = geteuid() == 0;  // root reads it all the same
-    testing::internal::CaptureStderr();
+    LogCapture log;
     auto source = openSource({dir.path + "/missing", dir.path, "/dev/null", unreadable, good});
     std::string expected = "brelko: input " + dir.path +
                            "/missing: No such file or directory\n"
@@ -459,9 +455,9 @@ TEST(EvdevSource, DevicesThatFailAreReportedInOneLineAndSkipped) {
                            "brelko: input /dev/null: not an input device: Inappropriate ioctl "
                            "for device\n";
     if (!root) expected += "brelko: input " + unreadable + ": Permission denied\n";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    EXPECT_EQ(log.err(), expected);
     EXPECT_EQ(source->devicePaths(), root ? Lines({unreadable, good}) : Lines({good}));
-    EXPECT_EQ(turn(*source), Lines{"key 4156 press"});
+    EXPECT_EQ(turn(*source), Lines{"flip closed"});
 }
 
 TEST(EvdevSource, DeviceThatGoesAwayIsDroppedAndTheOthersGoOn) {
@@ -480,11 +476,10 @@ TEST(EvdevSource, DeviceThatGoesAwayIsDroppedAndTheOthersGoOn) {
     fds[0].revents = POLLIN;
     fds[1].revents = POLLIN;
     RecordingQueue queue;
-    testing::internal::CaptureStderr();
+    LogCapture log;
     source->read(fds, queue);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "brelko: input " + fifo + ": went away: Is a directory\n");
-    EXPECT_EQ(queue.lines, Lines{"key 4119 press"});
+    EXPECT_EQ(log.err(), "brelko: input " + fifo + ": went away: Is a directory\n");
+    EXPECT_EQ(queue.lines, Lines{"volume down"});
     EXPECT_EQ(source->devicePaths(), Lines{file});
 }
 
@@ -499,11 +494,10 @@ TEST(EvdevSource, DiscoveryTakesOnlyInputDevicesNamedEvent) {
     EvdevOptions options;
     options.directory = dir.path;
     std::string error;
-    testing::internal::CaptureStderr();
+    LogCapture log;
     auto source = EvdevSource::open(options, error);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "brelko: input " + dir.path +
-                  "/event7: not an input device: Inappropriate ioctl for device\n");
+    EXPECT_EQ(log.err(), "brelko: input " + dir.path +
+                             "/event7: not an input device: Inappropriate ioctl for device\n");
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->devicePaths(), Lines());
 

@@ -12,7 +12,7 @@
 namespace {
 
 std::string describe(const Command& command) {
-    if (command.kind == Command::Quit) return "quit";
+    if (command.kind == Command::Ignore) return "ignored";
     if (command.kind == Command::Invalid) return "error: " + command.error;
     return ::describe(command.event);
 }
@@ -22,20 +22,26 @@ TEST(Protocol, AcceptedLines) {
         const char* line;
         const char* parsed;
     } cases[] = {
-        {"mouse 50 30 1", "mouse 50 30 1"},
-        {"mouse -5 400 0", "mouse -5 400 0"},
-        {"mouse 2147483647 -2147483648 7", "mouse 2147483647 -2147483648 7"},
-        {"  mouse\t1   2 0  ", "mouse 1 2 0"},
-        {"mouse 1 2 0\r", "mouse 1 2 0"},
-        {"key 0x1005 press", "key 4101 press"},
-        {"key 4116 release", "key 4116 release"},
-        {"key 0XFFFF press", "key 65535 press"},
-        {"flip close", "key 4156 press"},
-        {"flip open", "key 4156 release"},
+        {"mouse 50 30 1", "touch down 50 30"},
+        {"mouse -5 400 0", "touch up -5 400"},
+        {"mouse 2147483647 -2147483648 7", "touch down 2147483647 -2147483648"},
+        {"  mouse\t1   2 0  ", "touch up 1 2"},
+        {"mouse 1 2 0\r", "touch up 1 2"},
+        {"key 0x1005 press", "play/pause"},
+        {"key 0x1012 press", "previous"},
+        {"key 4116 press", "next"},
+        {"key 0x1016 press", "volume up"},
+        {"key 0x1017 press", "volume down"},
+        {"key 0x103c press", "flip closed"},
+        {"key 4156 release", "flip opened"},
+        {"key 4116 release", "ignored"},
+        {"key 0XFFFF press", "ignored"},
+        {"flip close", "flip closed"},
+        {"flip open", "flip opened"},
         {"focus in", "focus in"},
         {"focus out", "focus out"},
-        {"property 998", "property 998"},
-        {"property -3", "property -3"},
+        {"property 998", "start or call"},
+        {"property -3", "ignored"},
         {"quit", "quit"},
     };
     for (const auto& c : cases) EXPECT_EQ(describe(parseCommand(c.line)), c.parsed) << c.line;
@@ -78,8 +84,22 @@ TEST(Protocol, RefusedLinesSayWhy) {
     for (const auto& c : cases) EXPECT_EQ(describe(parseCommand(c.line)), c.error) << c.line;
 }
 
+// Each user event has a line that brings it back (a move comes back as a
+// touch down: the line does not tell them apart).
+TEST(Protocol, EveryUserEventHasItsLine) {
+    for (int kind = UserEvent::PlayPause; kind <= UserEvent::Quit; ++kind) {
+        const UserEvent event = UserEvent::touch(static_cast<UserEvent::Kind>(kind), 3, -4);
+        const Command command = parseCommand(lineFor(event));
+        UserEvent expected = event.isTouch() ? event : UserEvent::of(event.kind);
+        if (event.kind == UserEvent::TouchMove) expected.kind = UserEvent::TouchDown;
+        ASSERT_EQ(command.kind, Command::Deliver) << lineFor(event);
+        EXPECT_EQ(describe(command.event), describe(expected)) << lineFor(event);
+    }
+}
+
 TEST(Protocol, RepliesEndInALineFeed) {
     EXPECT_EQ(replyFor(parseCommand("focus in")), "ok\n");
+    EXPECT_EQ(replyFor(parseCommand("key 0x1030 press")), "ok\n");
     EXPECT_EQ(replyFor(parseCommand("quit")), "ok\n");
     EXPECT_EQ(replyFor(parseCommand("hop")),
               "error: unknown event 'hop' (expected mouse, key, flip, focus, property or quit)\n");
@@ -106,22 +126,20 @@ private:
     std::string saved;
 };
 
-TEST(Protocol, SocketPathFollowsTheEnvironment) {
+TEST(Protocol, SocketPathIsTheChosenOneElseFollowsTheEnvironment) {
     SavedEnv events("BRELKO_EVENTS"), runtime("XDG_RUNTIME_DIR");
     std::string path, error;
 
-    setenv("BRELKO_EVENTS", "/some/where/ev", 1);
+    setenv("BRELKO_EVENTS", "/not/read/ev", 1);
     setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
-    ASSERT_TRUE(eventSocketPath(path, error, false));
+    ASSERT_TRUE(eventSocketPath("/some/where/ev", path, error, false));
     EXPECT_EQ(path, "/some/where/ev");
 
-    setenv("BRELKO_EVENTS", "", 1);
-    ASSERT_TRUE(eventSocketPath(path, error, false));
+    ASSERT_TRUE(eventSocketPath("", path, error, false));
     EXPECT_EQ(path, "/run/user/7/brelko-events");
 
-    unsetenv("BRELKO_EVENTS");
     unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(eventSocketPath(path, error, true)) << error;
+    ASSERT_TRUE(eventSocketPath("", path, error, true)) << error;
     std::string dir = "/tmp/brelko-" + std::to_string(getuid());
     EXPECT_EQ(path, dir + "/events");
     struct stat info;

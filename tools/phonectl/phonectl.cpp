@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     }
 
     std::string path, error;
-    if (!eventSocketPath(path, error, false)) {
+    const char* chosen = std::getenv("BRELKO_EVENTS");
+    if (!eventSocketPath(chosen ? chosen : "", path, error, false)) {
         std::fprintf(stderr, "phonectl: %s\n", error.c_str());
         return 1;
     }

@@ -23,7 +23,7 @@ const char* const TITLE = "brelko window test";
 class RecordingQueue : public EventQueue {
 public:
     void push(const Command& command, InputSource*, unsigned long) override {
-        commands.push_back(command.kind == Command::Quit ? "quit" : describe(command.event));
+        commands.push_back(describe(command.event));
     }
     std::size_t size() const override { return commands.size(); }
     std::vector<std::string> commands;
@@ -174,14 +174,13 @@ TEST_F(DesktopWindowTest, TakesTheServersMouseKeysAndClose) {
     ASSERT_TRUE(server.xdotool("mousemove" + on + "21 41 mousedown 1 mousemove" + on +
                                "101 61 mousemove" + on + "700 700 mouseup 1"));
     EXPECT_EQ(readCommands(*window, 4),
-              (std::vector<std::string>{"mouse 10 20 1", "mouse 50 30 1", "mouse 350 350 1",
-                                        "mouse 350 350 0"}));
+              (std::vector<std::string>{"touch down 10 20", "touch move 50 30",
+                                        "touch move 350 350", "touch up 350 350"}));
 
     ASSERT_TRUE(server.xdotool("key Return Right F2 f F3"));
-    EXPECT_EQ(readCommands(*window, 7),
-              (std::vector<std::string>{"key 4101 press", "key 4101 release", "key 4116 press",
-                                        "key 4116 release", "key 4156 press", "key 4156 release",
-                                        "property 998"}));
+    EXPECT_EQ(readCommands(*window, 5),
+              (std::vector<std::string>{"play/pause", "next", "flip closed", "flip opened",
+                                        "start or call"}));
 
     ASSERT_TRUE(server.close(id));
     EXPECT_EQ(readCommands(*window, 1), std::vector<std::string>{"quit"});

@@ -57,7 +57,7 @@ std::vector<std::string> translate(int scale, const std::vector<SDL_Event>& even
     std::vector<std::string> commands;
     for (const SDL_Event& event : events)
         if (std::optional<Command> command = input.translate(event))
-            commands.push_back(command->kind == Command::Quit ? "quit" : describe(command->event));
+            commands.push_back(describe(command->event));
     return commands;
 }
 
@@ -81,15 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"TouchInScreenPixels",
                  2,
                  {press(99, 195), motion(120, 60), release(121, 61)},
-                 {"mouse 49 97 1", "mouse 60 30 1", "mouse 60 30 0"}},
+                 {"touch down 49 97", "touch move 60 30", "touch up 60 30"}},
         Sequence{"MotionWithinOneScreenPixelIsNone",
                  3,
                  {press(0, 0), motion(2, 2), motion(3, 5), release(719, 959)},
-                 {"mouse 0 0 1", "mouse 1 1 1", "mouse 239 319 0"}},
+                 {"touch down 0 0", "touch move 1 1", "touch up 239 319"}},
         Sequence{"DragLeavingTheWindowEndsWhereTheButtonComesUp",
                  2,
                  {press(10, 10), motion(-1, -3), motion(500, 700), release(-7, 1000)},
-                 {"mouse 5 5 1", "mouse -1 -2 1", "mouse 250 350 1", "mouse -4 500 0"}},
+                 {"touch down 5 5", "touch move -1 -2", "touch move 250 350", "touch up -4 500"}},
         Sequence{"OnlyTheLeftButtonPressedHereTouches",
                  1,
                  {button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), motion(6, 6),
@@ -98,16 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"HeldKeysDoNotRepeat",
                  2,
                  {down(SDLK_RIGHT), down(SDLK_RIGHT, true), up(SDLK_RIGHT)},
-                 {"key 4116 press", "key 4116 release"}},
+                 {"next"}},
         Sequence{"F2AndFToggleTheFlip",
                  2,
                  {down(SDLK_F2), up(SDLK_F2), down(SDLK_f), down(SDLK_f, true), up(SDLK_f),
                   down(SDLK_F2)},
-                 {"key 4156 press", "key 4156 release", "key 4156 press"}},
+                 {"flip closed", "flip opened", "flip closed"}},
         Sequence{"F3AndCAreACall",
                  2,
                  {down(SDLK_F3), up(SDLK_F3), down(SDLK_c), up(SDLK_c)},
-                 {"property 998", "property 998"}},
+                 {"start or call", "start or call"}},
         Sequence{"OtherKeysAreNone", 2, {down(SDLK_a), up(SDLK_a), down(SDLK_ESCAPE)}, {}},
         Sequence{"FocusFollowsTheWindow",
                  2,
@@ -120,27 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
 struct PhoneKey {
     const char* name;
     SDL_Keycode key;
-    int code;
+    const char* action;
 };
 void PrintTo(const PhoneKey& c, std::ostream* os) { *os << c.name; }
 
 class WindowInputKey : public testing::TestWithParam<PhoneKey> {};
 
-TEST_P(WindowInputKey, PressesAndReleasesThePhonesKey) {
-    std::string code = std::to_string(GetParam().code);
+TEST_P(WindowInputKey, ActsOnThePress) {
     EXPECT_EQ(translate(2, {down(GetParam().key), up(GetParam().key)}),
-              (std::vector<std::string>{"key " + code + " press", "key " + code + " release"}));
+              (std::vector<std::string>{GetParam().action}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , WindowInputKey,
-    testing::Values(PhoneKey{"Return", SDLK_RETURN, 0x1005}, PhoneKey{"Space", SDLK_SPACE, 0x1005},
-                    PhoneKey{"Left", SDLK_LEFT, 0x1012}, PhoneKey{"Right", SDLK_RIGHT, 0x1014},
-                    PhoneKey{"Up", SDLK_UP, 0x1016}, PhoneKey{"Plus", SDLK_PLUS, 0x1016},
-                    PhoneKey{"PlusKeyOfUsLayouts", SDLK_EQUALS, 0x1016},
-                    PhoneKey{"KeypadPlus", SDLK_KP_PLUS, 0x1016},
-                    PhoneKey{"Down", SDLK_DOWN, 0x1017}, PhoneKey{"Minus", SDLK_MINUS, 0x1017},
-                    PhoneKey{"KeypadMinus", SDLK_KP_MINUS, 0x1017}),
+    testing::Values(PhoneKey{"Return", SDLK_RETURN, "play/pause"},
+                    PhoneKey{"Space", SDLK_SPACE, "play/pause"},
+                    PhoneKey{"Left", SDLK_LEFT, "previous"}, PhoneKey{"Right", SDLK_RIGHT, "next"},
+                    PhoneKey{"Up", SDLK_UP, "volume up"}, PhoneKey{"Plus", SDLK_PLUS, "volume up"},
+                    PhoneKey{"PlusKeyOfUsLayouts", SDLK_EQUALS, "volume up"},
+                    PhoneKey{"KeypadPlus", SDLK_KP_PLUS, "volume up"},
+                    PhoneKey{"Down", SDLK_DOWN, "volume down"},
+                    PhoneKey{"Minus", SDLK_MINUS, "volume down"},
+                    PhoneKey{"KeypadMinus", SDLK_KP_MINUS, "volume down"}),
     [](const testing::TestParamInfo<PhoneKey>& info) { return info.param.name; });
 
 }  // namespace

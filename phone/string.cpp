@@ -1,5 +1,5 @@
 // The platform string: Latin-1 text with a backwards search and truncation.
-#include "platform/platform.h"
+#include "phone/phone.h"
 
 QString::QString(const char* latin1) : text(latin1 ? latin1 : "") {}
 

@@ -1,9 +1,9 @@
 // Meta objects and the object dictionary: the class name and superclass of
 // each object class, registered by name for the life of the program.
-#include <cstdio>
 #include <map>
 
-#include "platform/platform.h"
+#include "config/log.h"
+#include "phone/phone.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ QMetaObject* QObject::staticMetaObject() {
 }
 
 void QObject::badSuperclassWarning(const char* className, const char* superclassName) {
-    std::fprintf(stderr,
-                 "Warning: the meta-object code of %s was made for base class %s, "
-                 "which it no longer has; regenerate it\n",
-                 className, superclassName);
+    logErr(
+        "Warning: the meta-object code of %s was made for base class %s, "
+        "which it no longer has; regenerate it\n",
+        className, superclassName);
 }
 
 static QMetaObjectCleanUp cleanUpQObject("QObject");

@@ -1,19 +1,22 @@
-// The phone platform as the program sees it: an application object with an
-// event loop and a window-system event filter, full-screen widgets, a small
-// string class and the meta-object support of application classes.
+// The phone framework as the program sees it: an application object with an
+// event loop and an event filter, full-screen widgets, a small string class
+// and the meta-object support of application classes.
 //
 // Usage: derive the application class from ZApplication, override
-// qwsEventFilter(), create one ZMainWidget, showFullScreen() it, hand it to
-// showMainWidget() and call exec(). Events arrive one at a time on the thread
-// that runs exec(), from the application's input sources (platform/inputsource.h):
-// the event socket described in platform/protocol.h (driven with the phonectl
-// tool), and any source added with addSource(); SIGINT and SIGTERM ask the
-// loop to quit.
-#ifndef PLATFORM_PLATFORM_H
-#define PLATFORM_PLATFORM_H
+// filterEvent(), create one ZMainWidget, showFullScreen() it, hand it to
+// showMainWidget() and call exec(). User events (platform/userevent.h) arrive
+// one at a time on the thread that runs exec(), from the application's input
+// sources (platform/inputsource.h): the event socket described in
+// platform/protocol.h (driven with the phonectl tool), and any source added
+// with addSource(); SIGINT and SIGTERM ask the loop to quit.
+#ifndef PHONE_PHONE_H
+#define PHONE_PHONE_H
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/userevent.h"
 
 // ---- Strings -------------------------------------------------------------
 
@@ -98,30 +101,11 @@ protected:
     static void badSuperclassWarning(const char* className, const char* superclassName);
 };
 
-// ---- Window-system events --------------------------------------------------
-
-// One window-system event; `type` says which fields are meaningful.
-struct QWSEvent {
-    enum Type { Mouse = 2, Focus = 3, Key = 4, PropertyNotify = 7 };
-
-    int type = 0;
-    // Mouse: touch position in screen pixels; buttons nonzero while touched.
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    // Focus: true when the application gains focus.
-    bool getFocus = false;
-    // Key: Qt key code and press (true) or release (false).
-    unsigned short keyCode = 0;
-    bool isPress = false;
-    // PropertyNotify: the property number.
-    int property = 0;
-};
-
 // ---- Widgets ---------------------------------------------------------------
 
-// A window. Top-level widgets (no parent) are stacked; the one on top is the
-// frontmost window of the application. Widgets draw nothing themselves.
+// A window. The application stacks its shown top-level widgets (no parent);
+// the one on top is its frontmost window. Without an application a widget is
+// never in front. Widgets draw nothing themselves.
 class QWidget {
 public:
     // `name` and `flags` (window flags) mean nothing to this platform; pass
@@ -141,9 +125,9 @@ public:
     bool isFrontmost() const;
 
 private:
+    friend class QApplication;
     QWidget* topLevel();
     const QWidget* topLevel() const;
-    void unstack();
 
     QWidget* parent;
     bool visible = false;
@@ -163,13 +147,23 @@ class EventLoop;
 class InputSource;
 struct QueuedCommand;
 
+// What the program chooses about its application object.
+struct ApplicationOptions {
+    // The event socket's path; empty: the usual place (see eventSocketPath).
+    std::string eventSocket;
+    // The first exec() begins with the start notification and focus in, as
+    // the phone gives a program it launches.
+    bool startEvents = true;
+};
+
 class QApplication : public QObject {
 public:
     enum Type { GuiClient = 1 };
 
     // Opens the event socket and catches SIGINT and SIGTERM. One application
-    // object exists at a time.
-    QApplication(int& argc, char** argv, Type type);
+    // object exists at a time: another one made meanwhile reports that on
+    // standard error and stays inert (it opens nothing; its exec() returns 1).
+    QApplication(int& argc, char** argv, Type type, const ApplicationOptions& options = {});
     // Refuses the events still queued, then destroys the input sources.
     ~QApplication() override;
 
@@ -180,21 +174,28 @@ public:
 
     // The application object, or null.
     static QApplication* instance();
+    // False for an application made while another existed.
+    bool isActive() const { return active; }
 
     // Delivers events until exit() is called and returns its code. The first
-    // run starts with the start notification (property 998, then focus in)
-    // unless BRELKO_NO_START_EVENTS=1.
+    // run starts with the start notification, then focus in, unless the
+    // options switched them off.
     int exec();
-    // Makes exec() return `code` once the current event has been handled.
+    // Makes exec() return `code` once the current event has been handled
+    // (and the follow-up waiting then, if any, has run).
     void exit(int code);
-    // Handles the events that are pending now, then returns.
-    void processEvents();
+    // For a handler: runs `work` (which may be empty) once the events pending
+    // now have been handled, and answers the current event's source only
+    // then. Inside such a wait (a handler of one of those pending events asks
+    // too) nothing is left to wait for: `work` runs at once.
+    void afterPendingEvents(std::function<void()> work);
     // Text of `text` in the user's language; this platform carries no
     // catalogues, so it is the source text.
     QString translate(const char* context, const char* text, const char* comment = nullptr) const;
 
-    // Sees every window-system event first; true means consumed.
-    virtual bool qwsEventFilter(QWSEvent* event);
+    // Sees every user event but Quit (which ends exec()); true means
+    // consumed, so the platform's own handling does not see it.
+    virtual bool filterEvent(const UserEvent& event);
 
     QMetaObject* metaObject() const override { return staticMetaObject(); }
     const char* className() const override { return "QApplication"; }
@@ -202,22 +203,34 @@ public:
     static QMetaObject* staticMetaObject();
 
 private:
-    void dispatch(const QueuedCommand& entry);
+    friend class QWidget;
+    void dispatch(QueuedCommand& entry);
+    // Stacks `window` (a top-level widget) in front, or takes it out.
+    void bringToFront(QWidget* window);
+    void unstack(QWidget* window);
+    bool isFront(const QWidget* window) const { return window == frontWindow; }
 
     std::string programName;
+    ApplicationOptions options;
+    bool active = false;
     std::unique_ptr<EventLoop> loop;
     bool started = false;  // exec() has run before
     bool exitRequested = false;
     int exitCode = 0;
-    bool inProcessEvents = false;
+    // The command being handled, whose reply a follow-up may take over.
+    QueuedCommand* current = nullptr;
+    bool followUpWaiting = false;
+    // The frontmost shown top-level widget; the others follow through `below`.
+    QWidget* frontWindow = nullptr;
 };
 
 class ZApplication : public QApplication {
 public:
-    ZApplication(int& argc, char** argv, QApplication::Type type);
+    ZApplication(int& argc, char** argv, QApplication::Type type,
+                 const ApplicationOptions& options = {});
 
-    // With touch sound on (the default) every touch-down that reaches the
-    // platform's filter rings the terminal bell on standard error.
+    // With touch sound on (the default) every touch that lands and reaches
+    // the platform's filter rings the terminal bell on standard error.
     void enableTouchSound(bool enable);
     // Shows `widget` as the application's main window, in front.
     void showMainWidget(QWidget* widget);
@@ -228,7 +241,7 @@ public:
     static QMetaObject* staticMetaObject();
 
     // The platform's own handling: the touch sound. Consumes nothing.
-    bool qwsEventFilter(QWSEvent* event) override;
+    bool filterEvent(const UserEvent& event) override;
 
 private:
     bool touchSound = true;

@@ -1,7 +1,12 @@
 // Platform string, widget stacking and meta objects.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "platform/platform.h"
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "phone/phone.h"
 
 namespace {
 
@@ -33,6 +38,21 @@ TEST(QStringTest, FindRevAndTruncate) {
 }
 
 TEST(Widgets, RaiseAndShowFullScreenBringToTheFront) {
+    QWidget alone(nullptr, "alone", 0);
+    alone.raise();
+    EXPECT_TRUE(alone.isVisible());
+    EXPECT_FALSE(alone.isFrontmost()) << "no application, no front";
+
+    // The application keeps the stack.
+    char pattern[] = "/tmp/objects-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ApplicationOptions options;
+    options.eventSocket = std::string(pattern) + "/events";
+    int argc = 1;
+    char name[] = "tester";
+    char* argv[] = {name, nullptr};
+    auto app = std::make_unique<QApplication>(argc, argv, QApplication::GuiClient, options);
+
     ZMainWidget a(nullptr, "a", 0);
     QWidget b(nullptr, "b", 0);
     QWidget child(&a, "child", 0);
@@ -55,6 +75,9 @@ TEST(Widgets, RaiseAndShowFullScreenBringToTheFront) {
         EXPECT_FALSE(a.isFrontmost());
     }
     EXPECT_TRUE(a.isFrontmost());  // a closed window leaves the next one in front
+    app.reset();
+    EXPECT_FALSE(a.isFrontmost());
+    rmdir(pattern);
 }
 
 TEST(MetaObjects, ClassChainIsRegisteredByNameAndRemovedByItsCleanUp) {

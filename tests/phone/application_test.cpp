@@ -1,7 +1,8 @@
-// The event loop over the event socket: delivery order, replies, partial
-// lines, several clients, exit, nested processEvents, signals, the start
-// notification, the socket's safety, the touch sound and the phonectl tool;
-// and further input sources beside the socket.
+// The application's event loop over the event socket: delivery order,
+// replies, partial lines, several clients, exit, handlers' follow-ups,
+// signals, the start notification, the socket's safety, the touch sound, the
+// phonectl tool and a second application; and further input sources beside
+// the socket.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,8 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "config/log.h"
+#include "phone/phone.h"
 #include "platform/inputsource.h"
-#include "platform/platform.h"
 #include "tests/platform/describe.h"
 #include "tests/support/linereader.h"
 
@@ -30,16 +32,17 @@ namespace {
 
 const int REPLY_TIMEOUT_MS = 20000;
 
-// Records what its filter sees; `react` may act on an event (exit, nest).
+// Records what its filter sees; `react` may act on an event (exit, follow up).
 class Recorder : public ZApplication {
 public:
-    Recorder(int& argc, char** argv) : ZApplication(argc, argv, QApplication::GuiClient) {}
+    Recorder(int& argc, char** argv, const ApplicationOptions& options)
+        : ZApplication(argc, argv, QApplication::GuiClient, options) {}
 
-    bool qwsEventFilter(QWSEvent* event) override {
-        std::string name = describe(*event);
+    bool filterEvent(const UserEvent& event) override {
+        std::string name = describe(event);
         seen.push_back(name);
         if (react) react(name);
-        return ZApplication::qwsEventFilter(event);
+        return ZApplication::filterEvent(event);
     }
 
     std::vector<std::string> seen;
@@ -86,8 +89,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         path = dir + "/events";
+        options.eventSocket = path;
+        options.startEvents = false;
+        // For phonectl, which finds the socket there.
         setenv("BRELKO_EVENTS", path.c_str(), 1);
-        setenv("BRELKO_NO_START_EVENTS", "1", 1);
     }
     void TearDown() override {
         if (client.joinable()) client.join();
@@ -103,6 +108,7 @@ protected:
     }
 
     std::string dir, path;
+    ApplicationOptions options;
     int argc = 1;
     char name[8] = "tester";
     char* argv[2] = {name, nullptr};
@@ -115,7 +121,7 @@ TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine) {
     Lines replies;
     int result;
     {
-        Recorder app(argc, argv);
+        Recorder app(argc, argv, options);
         result = run(app, [&] {
             Client c(path);
             // One write: the events before quit are all handled, the one after is refused.
@@ -123,7 +129,7 @@ TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine) {
             replies = c.replies(6);
         });
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(app.seen, (Lines{"focus in", "key 4101 press", "key 4156 press"}));
+        EXPECT_EQ(app.seen, (Lines{"focus in", "play/pause", "flip closed"}));
     }
     client.join();
     EXPECT_EQ(
@@ -134,7 +140,7 @@ TEST_F(EventLoop, DeliversInOrderAndAnswersEveryLine) {
 }
 
 TEST_F(EventLoop, JoinsLinesSplitAcrossWritesAndTakesALastLineWithoutLineEnd) {
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     Lines replies;
     run(app, [&] {
         Client c(path);
@@ -144,76 +150,78 @@ TEST_F(EventLoop, JoinsLinesSplitAcrossWritesAndTakesALastLineWithoutLineEnd) {
         replies = c.replies(3);
     });
     client.join();
-    EXPECT_EQ(app.seen, (Lines{"mouse 1 2 1", "focus in"}));
+    EXPECT_EQ(app.seen, (Lines{"touch down 1 2", "focus in"}));
     EXPECT_EQ(replies, (Lines{"ok", "ok", "ok"}));
 }
 
 TEST_F(EventLoop, OverlongLineIsRefusedAloneAndTheNextLineStillWorks) {
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     Lines replies;
     run(app, [&] {
         Client c(path);
-        c.send("property " + std::string(5000, '7') + "\nproperty 5\nquit\n");
+        c.send("property " + std::string(5000, '7') + "\nmouse 5 0 0\nquit\n");
         replies = c.replies(3);
     });
     client.join();
-    EXPECT_EQ(app.seen, (Lines{"property 5"}));
+    EXPECT_EQ(app.seen, (Lines{"touch up 5 0"}));
     EXPECT_EQ(replies, (Lines{"error: line too long", "ok", "ok"}));
 }
 
 TEST_F(EventLoop, ClientsTakingTurnsAreServedInTheOrderTheyWrote) {
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     run(app, [&] {
         Client a(path), b(path);
-        a.send("property 1\n");
+        a.send("mouse 1 0 0\n");
         EXPECT_EQ(a.reply(), "ok");
-        b.send("property 2\n");
+        b.send("mouse 2 0 0\n");
         EXPECT_EQ(b.reply(), "ok");
-        a.send("property 3\n");
+        a.send("mouse 3 0 0\n");
         EXPECT_EQ(a.reply(), "ok");
         b.send("quit\n");
         EXPECT_EQ(b.reply(), "ok");
     });
     client.join();
-    EXPECT_EQ(app.seen, (Lines{"property 1", "property 2", "property 3"}));
+    EXPECT_EQ(app.seen, (Lines{"touch up 1 0", "touch up 2 0", "touch up 3 0"}));
 }
 
 TEST_F(EventLoop, ExitEndsTheLoopAfterTheCurrentEvent) {
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     app.react = [&](const std::string& event) {
-        if (event == "property 7") app.exit(7);
+        if (event == "touch up 7 0") app.exit(7);
     };
     Lines replies;
     EXPECT_EQ(run(app,
                   [&] {
                       Client c(path);
-                      c.send("property 1\nproperty 7\nproperty 2\n");
+                      c.send("mouse 1 0 0\nmouse 7 0 0\nmouse 2 0 0\n");
                       replies = c.replies(2);
                   }),
               7);
     client.join();
-    EXPECT_EQ(app.seen, (Lines{"property 1", "property 7"}));
+    EXPECT_EQ(app.seen, (Lines{"touch up 1 0", "touch up 7 0"}));
     EXPECT_EQ(replies, (Lines{"ok", "ok"}));
 }
 
-TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting) {
-    Recorder app(argc, argv);
+TEST_F(EventLoop, FollowUpsRunOnceThePendingEventsAreHandled) {
+    Recorder app(argc, argv, options);
     Lines trace;
     app.react = [&](const std::string& event) {
         trace.push_back("begin " + event);
-        app.processEvents();
+        app.afterPendingEvents([&trace, event] { trace.push_back("after " + event); });
         trace.push_back("end " + event);
     };
     Lines replies;
     run(app, [&] {
         Client c(path);
-        c.send("property 1\nproperty 2\nbogus\nproperty 3\nquit\n");
+        c.send("mouse 1 0 0\nmouse 2 0 0\nbogus\nmouse 3 0 0\nquit\n");
         replies = c.replies(5);
     });
     client.join();
-    // The first event's processEvents delivers the rest; theirs, nested, return at once.
-    EXPECT_EQ(trace, (Lines{"begin property 1", "begin property 2", "end property 2",
-                            "begin property 3", "end property 3", "end property 1"}));
+    // The first event's follow-up waits for the rest; theirs, asked for
+    // inside that wait, run at once.
+    EXPECT_EQ(trace, (Lines{"begin touch up 1 0", "end touch up 1 0", "begin touch up 2 0",
+                            "after touch up 2 0", "end touch up 2 0", "begin touch up 3 0",
+                            "after touch up 3 0", "end touch up 3 0", "after touch up 1 0"}));
     // Replies keep the order of the lines, though the first line finished last.
     EXPECT_EQ(
         replies,
@@ -222,8 +230,31 @@ TEST_F(EventLoop, ProcessEventsHandlesPendingEventsInOrderWithoutDeepNesting) {
                "ok", "ok"}));
 }
 
+TEST_F(EventLoop, AFollowUpRunsEvenWhenAPendingEventEndsTheLoop) {
+    Lines trace, replies;
+    {
+        Recorder app(argc, argv, options);
+        app.react = [&](const std::string& event) {
+            if (event == "touch up 1 0") app.afterPendingEvents([&] { trace.push_back("after"); });
+            if (event == "touch up 2 0") app.exit(2);
+        };
+        EXPECT_EQ(run(app,
+                      [&] {
+                          Client c(path);
+                          c.send("mouse 1 0 0\nmouse 2 0 0\nmouse 3 0 0\n");
+                          replies = c.replies(3);
+                      }),
+                  2);
+        EXPECT_EQ(trace, Lines{"after"});
+        EXPECT_EQ(app.seen, (Lines{"touch up 1 0", "touch up 2 0"}));
+    }
+    client.join();
+    // The line after the end is refused once the application goes.
+    EXPECT_EQ(replies, (Lines{"ok", "ok", "error: application has quit"}));
+}
+
 TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents) {
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     int result = run(app, [&] {
         Client c(path);
         c.send("focus out\n");
@@ -236,9 +267,9 @@ TEST_F(EventLoop, SigtermAsksToQuitAfterEarlierEvents) {
 }
 
 TEST_F(EventLoop, StartNotificationComesFirstUnlessSwitchedOff) {
-    for (const char* setting : {"0", "1"}) {
-        setenv("BRELKO_NO_START_EVENTS", setting, 1);
-        Recorder app(argc, argv);
+    for (bool startEvents : {true, false}) {
+        options.startEvents = startEvents;
+        Recorder app(argc, argv, options);
         run(app, [&] {
             Client c(path);
             c.send("focus out\nquit\n");
@@ -246,14 +277,14 @@ TEST_F(EventLoop, StartNotificationComesFirstUnlessSwitchedOff) {
         });
         client.join();
         Lines expected = {"focus out"};
-        if (std::string(setting) == "0") expected = {"property 998", "focus in", "focus out"};
-        EXPECT_EQ(app.seen, expected) << "BRELKO_NO_START_EVENTS=" << setting;
+        if (startEvents) expected = {"start or call", "focus in", "focus out"};
+        EXPECT_EQ(app.seen, expected) << "start events " << startEvents;
     }
 }
 
 TEST_F(EventLoop, SocketIsPrivateAndRemovedAtTheEnd) {
     {
-        Recorder app(argc, argv);
+        Recorder app(argc, argv, options);
         struct stat info;
         ASSERT_EQ(lstat(path.c_str(), &info), 0);
         EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -268,7 +299,7 @@ TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket) {
     ASSERT_GE(file, 0);
     ASSERT_EQ(write(file, "keep", 4), 4);
     close(file);
-    { Recorder app(argc, argv); }
+    { Recorder app(argc, argv, options); }
     struct stat info;
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -285,7 +316,7 @@ TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket) {
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     ino_t otherInode = info.st_ino;
     {
-        Recorder app(argc, argv);
+        Recorder app(argc, argv, options);
         ASSERT_EQ(lstat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_ino, otherInode);
     }
@@ -296,13 +327,9 @@ TEST_F(EventLoop, NeverReplacesAFileOrAListeningSocket) {
 
 TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff) {
     for (bool sound : {true, false}) {
-        char pattern[] = "/tmp/platform-stderr-XXXXXX";
-        int capture = mkstemp(pattern);
-        ASSERT_GE(capture, 0);
-        int saved = dup(2);
-        dup2(capture, 2);
+        LogCapture log;
         {
-            Recorder app(argc, argv);
+            Recorder app(argc, argv, options);
             app.enableTouchSound(sound);
             run(app, [&] {
                 Client c(path);
@@ -311,15 +338,23 @@ TEST_F(EventLoop, TouchSoundRingsOncePerTouchUnlessSwitchedOff) {
             });
             client.join();
         }
-        dup2(saved, 2);
-        close(saved);
-        off_t size = lseek(capture, 0, SEEK_END);
-        std::string written(static_cast<std::size_t>(size), '\0');
-        pread(capture, written.data(), written.size(), 0);
-        close(capture);
-        unlink(pattern);
-        EXPECT_EQ(written, sound ? "\a\a" : "") << "sound " << sound;
+        EXPECT_EQ(log.err(), sound ? "\a\a" : "") << "sound " << sound;
     }
+}
+
+// The first application stays the one; a second one says so and does nothing.
+TEST_F(EventLoop, ASecondApplicationIsRefusedWithoutEndingTheProcess) {
+    Recorder first(argc, argv, options);
+    LogCapture log;
+    ApplicationOptions elsewhere = options;
+    elsewhere.eventSocket = dir + "/second";
+    Recorder second(argc, argv, elsewhere);
+    EXPECT_EQ(log.err(), "QApplication: only one application object may exist\n");
+    EXPECT_TRUE(first.isActive());
+    EXPECT_FALSE(second.isActive());
+    EXPECT_EQ(QApplication::instance(), &first);
+    EXPECT_NE(access(elsewhere.eventSocket.c_str(), F_OK), 0);
+    EXPECT_EQ(second.exec(), 1);
 }
 
 TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
@@ -329,13 +364,13 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
         Lines delivered;
         const char* message;  // part of its error output, or "" for none
     } cases[] = {
-        {"tap 50 30", 0, {"mouse 50 30 1", "mouse 50 30 0"}, ""},
-        {"key 0x1005 press", 0, {"key 4101 press"}, ""},
-        {"flip open", 0, {"key 4156 release"}, ""},
+        {"tap 50 30", 0, {"touch down 50 30", "touch up 50 30"}, ""},
+        {"key 0x1005 press", 0, {"play/pause"}, ""},
+        {"flip open", 0, {"flip opened"}, ""},
         {"focus sideways", 1, {}, "phonectl: focus sideways: error: usage: focus in|out"},
         {"- < INPUT",
          1,
-         {"focus in", "property 998"},
+         {"focus in", "start or call"},
          "phonectl: bogus: error: unknown event 'bogus'"},
         {"tap 50", 2, {}, "usage: phonectl"},
         {"", 2, {}, "usage: phonectl"},
@@ -348,7 +383,7 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
         std::fputs("focus in\nbogus\nproperty 998\n", file);
         std::fclose(file);
     }
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     std::vector<int> statuses;
     std::vector<std::string> messages;
     run(app, [&] {
@@ -367,7 +402,7 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
             }
             messages.push_back(text);
             // Marks where this case's events end.
-            marker.send("property " + std::to_string(-1 - static_cast<int>(i)) + "\n");
+            marker.send("mouse " + std::to_string(-1 - static_cast<int>(i)) + " 0 0\n");
             marker.reply();
         }
         marker.send("quit\n");
@@ -383,7 +418,7 @@ TEST_F(EventLoop, PhonectlSendsItsEventsAndSaysWhatWasRefused) {
         SCOPED_TRACE(cases[i].command);
         EXPECT_EQ(statuses[i], cases[i].status);
         auto end = std::find(event, app.seen.end(),
-                             "property " + std::to_string(-1 - static_cast<int>(i)));
+                             "touch up " + std::to_string(-1 - static_cast<int>(i)) + " 0");
         EXPECT_EQ(Lines(event, end), cases[i].delivered);
         EXPECT_NE(messages[i].find(cases[i].message), std::string::npos) << messages[i];
         if (!*cases[i].message) {
@@ -438,7 +473,7 @@ TEST_F(EventLoop, AddedSourceIsPolledWithTheSocketAndDeliveredInArrivalOrder) {
     ASSERT_EQ(pipe(replies), 0);
     Lines log;
     {
-        Recorder app(argc, argv);
+        Recorder app(argc, argv, options);
         app.addSource(std::make_unique<PipeSource>(input[0], replies[1], log));
         run(app, [&] {
             LineReader fromPipe;
@@ -450,27 +485,27 @@ TEST_F(EventLoop, AddedSourceIsPolledWithTheSocketAndDeliveredInArrivalOrder) {
                 return got;
             };
             Client c(path);
-            EXPECT_EQ(viaPipe("property 1\n", 1), Lines{"ok"});
-            c.send("property 2\n");
+            EXPECT_EQ(viaPipe("mouse 1 0 0\n", 1), Lines{"ok"});
+            c.send("mouse 2 0 0\n");
             EXPECT_EQ(c.reply(), "ok");
-            EXPECT_EQ(viaPipe("property 3\n", 1), Lines{"ok"});
+            EXPECT_EQ(viaPipe("mouse 3 0 0\n", 1), Lines{"ok"});
             c.send("focus in\n");
             EXPECT_EQ(c.reply(), "ok");
-            EXPECT_EQ(viaPipe("property 4\nbogus\nquit\nproperty 5\n", 3),
+            EXPECT_EQ(viaPipe("mouse 4 0 0\nbogus\nquit\nmouse 5 0 0\n", 3),
                       (Lines{"ok", "ok", "ok"}));
         });
         client.join();
-        EXPECT_EQ(app.seen,
-                  (Lines{"property 1", "property 2", "property 3", "focus in", "property 4"}));
+        EXPECT_EQ(app.seen, (Lines{"touch up 1 0", "touch up 2 0", "touch up 3 0", "focus in",
+                                   "touch up 4 0"}));
     }
     // The line after quit is refused while its source still exists.
-    EXPECT_EQ(log, (Lines{"ok property 1", "ok property 3", "ok property 4", "ok bogus", "ok quit",
-                          "refused property 5", "destroyed"}));
+    EXPECT_EQ(log, (Lines{"ok mouse 1 0 0", "ok mouse 3 0 0", "ok mouse 4 0 0", "ok bogus",
+                          "ok quit", "refused mouse 5 0 0", "destroyed"}));
     for (int fd : {input[0], input[1], replies[0], replies[1]}) close(fd);
 }
 
 // A source without descriptors that wants to be read every `timeout` ms
-// (-1: never) and queues "property N" on each read until it has queued
+// (-1: never) and queues "mouse N 0 0" on each read until it has queued
 // `count`, then quit; with `count` 0 it queues nothing.
 class TimedSource : public InputSource {
 public:
@@ -480,8 +515,8 @@ public:
     int timeoutMs() const override { return timeout; }
     void read(const std::vector<pollfd>&, EventQueue& queue) override {
         if (count == 0 || queued > count) return;
-        Command command = parseCommand(queued < count ? "property " + std::to_string(queued + 1)
-                                                      : std::string("quit"));
+        Command command = parseCommand(
+            queued < count ? "mouse " + std::to_string(queued + 1) + " 0 0" : std::string("quit"));
         queue.push(command);
         queued++;
     }
@@ -494,18 +529,18 @@ private:
 TEST_F(EventLoop, SourcesWithoutDescriptorsArePumpedAtTheShortestTimeout) {
     int done[2];
     ASSERT_EQ(pipe(done), 0);
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     app.addSource(std::make_unique<TimedSource>(-1, 0));
     app.addSource(std::make_unique<TimedSource>(3600 * 1000, 0));
     app.addSource(std::make_unique<TimedSource>(1, 3));
     run(app, [&] {
         // Only if the loop never wakes for the short timeout: end it, visibly.
         pollfd finished = {done[0], POLLIN, 0};
-        if (poll(&finished, 1, REPLY_TIMEOUT_MS) == 0) Client(path).send("property -1\nquit\n");
+        if (poll(&finished, 1, REPLY_TIMEOUT_MS) == 0) Client(path).send("mouse -1 0 0\nquit\n");
     });
     ASSERT_EQ(write(done[1], "x", 1), 1);
     client.join();
-    EXPECT_EQ(app.seen, (Lines{"property 1", "property 2", "property 3"}));
+    EXPECT_EQ(app.seen, (Lines{"touch up 1 0", "touch up 2 0", "touch up 3 0"}));
     close(done[0]);
     close(done[1]);
 }
@@ -523,7 +558,7 @@ public:
         if (queued > total) return;
         waiting.push_back(queue.size());
         for (int i = 0; i < perRead && queued < total; ++i)
-            queue.push(parseCommand("property " + std::to_string(++queued)));
+            queue.push(parseCommand("mouse " + std::to_string(++queued) + " 0 0"));
         if (queued == total) {
             queue.push(parseCommand("quit"));
             queued++;
@@ -538,11 +573,11 @@ private:
 
 TEST_F(EventLoop, ReadsNoSourceWhileTheQueueIsFull) {
     std::vector<std::size_t> waiting;
-    Recorder app(argc, argv);
+    Recorder app(argc, argv, options);
     app.addSource(std::make_unique<FloodSource>(100, 1000, waiting));
     app.exec();
     Lines expected;
-    for (int i = 1; i <= 1000; ++i) expected.push_back("property " + std::to_string(i));
+    for (int i = 1; i <= 1000; ++i) expected.push_back("touch up " + std::to_string(i) + " 0");
     EXPECT_EQ(app.seen, expected);
     // exec() handles one command per round; without the loop's cap of 256 the
     // queue would grow by 99 a round.
