@@ -58,7 +58,7 @@ bool EventFilter::handle(const QWSEvent& event) {
 }
 
 bool EventFilter::keyPressed(unsigned short key) {
-    PlayerCommands* player = host.player();
+    Player* player = host.player();
     switch (key) {
         case kEnter:
             if (state_.phase == Phase::InCall || !player) return false;
@@ -119,7 +119,7 @@ void EventFilter::startOrCall() {
         state_.startSignalTime = 0;
         host.stopRefresh();
         host.print("***** CALL *****\n");
-        if (PlayerCommands* player = host.player()) player->stop();
+        if (Player* player = host.player()) player->stop();
         state_.phase = Phase::InCall;
         state_.opensToIgnore = state_.flipOpen ? 0 : 1;
         host.handlePendingEvents();
@@ -233,7 +233,7 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
 }
 
 void EventFilter::apply(const TouchAction& action) {
-    PlayerCommands* player = host.player();
+    Player* player = host.player();
     switch (action.kind) {
         case TouchAction::Previous:
             player->prev();
@@ -276,7 +276,7 @@ void EventFilter::apply(const TouchAction& action) {
 }
 
 void EventFilter::fetchVolume() {
-    if (PlayerCommands* player = host.player()) skin.setVolume(player->volume());
+    if (Player* player = host.player()) skin.setVolume(player->volume());
 }
 
 void EventFilter::fetchVolumeOnce() {
@@ -285,7 +285,7 @@ void EventFilter::fetchVolumeOnce() {
     state_.volumeUnread = false;
 }
 
-unsigned short EventFilter::stepVolume(PlayerCommands& player, bool up) {
+unsigned short EventFilter::stepVolume(Player& player, bool up) {
     // While the thread refreshes, a change that waits for nothing.
     if (host.refreshing()) return player.volumeRelNoWait(up ? volume::kStep : -volume::kStep);
     // The daemon's level may be above our cap (another client may set up to
