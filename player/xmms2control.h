@@ -19,8 +19,9 @@
 // sending nothing (queries answer 0 or empty). Once back it prints one line,
 // subscribes again to the broadcasts followed before, re-reads the volume
 // (lastVolume) and queues a Reload and an AllInfoChanged for takeEvents.
-//   auto daemon = Xmms2Control::open(DaemonLink{true, 5000}, failure);  // wait at start; 5 s per
-//   wait if (!daemon->connected()) ...show that the daemon is gone...
+//   // Waits for the daemon at start; 5 s at most per wait.
+//   auto daemon = Xmms2Control::open(DaemonLink{true, 5000}, failure);
+//   if (!daemon->connected()) ...show that the daemon is gone...
 //
 // A playlist view reads the active playlist once and then follows the
 // daemon's broadcasts, polling without a request when nothing happened:
@@ -114,8 +115,8 @@ public:
     // fails (unless the link reconnects and waits at start), with `failure`
     // holding the text to print, without a line break.
     static std::unique_ptr<Xmms2Control> open(const DaemonLink& link, std::string& failure);
-    ~Xmms2Control()
-        override;  // stops reconnecting (after an attempt under way, at most the timeout)
+    // Stops reconnecting (after an attempt under way, at most the timeout).
+    ~Xmms2Control() override;
     Xmms2Control(const Xmms2Control&) = delete;
     Xmms2Control& operator=(const Xmms2Control&) = delete;
 
