@@ -186,6 +186,7 @@ private:
     bool connectFirst(const DaemonLink& link, std::string& failure);
     // A new connection to the daemon, with the timeout set.
     std::unique_ptr<xmmsclient::Connection> newConnection() const;
+    // Connects `fresh` to the daemon's address; false when that fails.
     bool openConnection(xmmsclient::Connection& fresh) const;
     // The reconnecting thread's loop and one attempt of it.
     void retry();
@@ -206,16 +207,19 @@ private:
     void queueEvent(const PlaylistEvent& event);
     void dropEvents(PlaylistEvent::Kind first, PlaylistEvent::Kind last);
 
+    // Brings a new connection to where the broken one was.
     void restore();
+    // The level last read or set; 0 while none was read.
     unsigned short knownVolume() const;
     // The connection whose loss is said by noticeLoss, so that failures need not say it.
     xmmsclient::Connection* quietWhenLost() const {
         return reconnects ? connection.get() : nullptr;
     }
 
-    ClientConfig clientConfig;
     std::unique_ptr<xmmsclient::Connection> connection;
-    std::optional<std::string> path;  // none: the library's default
+    std::optional<std::string> path;  // none: the client library's default address
+    // Read at open: where the daemon listens when the link does not say.
+    ClientConfig clientConfig;
     unsigned short currentVolume;
     int timeoutMs = 0;
     bool reconnects = false;
@@ -224,7 +228,7 @@ private:
     std::atomic<bool> linked{false};  // changed under `exchange`
     bool everLinked = false;
 
-    // The reconnecting thread, idle while linked; absent without DaemonLink.
+    // The reconnecting thread, idle while linked; absent when the link does not reconnect.
     std::mutex retryLock;  // guards stopping; taken after `exchange`, never before it
     std::condition_variable retryWake;
     bool stopping = false;

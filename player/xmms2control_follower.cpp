@@ -128,7 +128,7 @@ void Xmms2Control::handleBroadcast(uint32_t which, const Value& message) {
     int32_t type = -1, position = -1, newPosition = -1;
     switch (which) {
         case broadcast::kConfigValueChanged:
-            if (xmmsclient::readString(property(content, repeatAllKey), text))
+            if (xmmsclient::readString(property(content, kRepeatAllKey), text))
                 repeatAllState = repeatFrom(text);
             return;
         case broadcast::kPlaylistLoaded:

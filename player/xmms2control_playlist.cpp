@@ -88,7 +88,8 @@ bool Xmms2Control::repeatAll() {
     readBroadcasts(true);
     if (repeatAllState < 0 || !followingConfig) {
         Reply answer;
-        ask(*connection, answer, obj::kConfig, cmd::kConfigGetValue, {Value::string(repeatAllKey)});
+        ask(*connection, answer, obj::kConfig, cmd::kConfigGetValue,
+            {Value::string(kRepeatAllKey)});
         // The changes reported before the answer are older than the value it holds.
         readBroadcasts(false);
         const char* value;
@@ -103,7 +104,7 @@ bool Xmms2Control::setRepeatAll(bool on) {
     if (!hold) return false;
     Reply answer;
     ask(*connection, answer, obj::kConfig, cmd::kConfigSetValue,
-        {Value::string(repeatAllKey), Value::string(on ? "1" : "0")});
+        {Value::string(kRepeatAllKey), Value::string(on ? "1" : "0")});
     // When followed, the change came in before the answer: the setting is up to date.
     readBroadcasts(false);
     return !answer.failed;

@@ -1,5 +1,5 @@
 // The C calls of <xmmsclient/xmmsclient.h> over Connection: handles, requests,
-// broadcasts, result getters with the media library's source preference, URL decoding.
+// broadcasts, result getters (over getters.h, with its source preference), URL decoding.
 #include "xmmsclient/xmmsclient.h"
 
 #include <algorithm>
