@@ -13,6 +13,7 @@
 // the playlist view -> Screen (canvas) -> the device.
 #include "app/brelko.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,38 +23,12 @@
 
 #include "app/displays.h"
 #include "app/playlistmodel.h"
+#include "config/log.h"
 #include "config/settings.h"
 #include "player/xmms2control.h"
 
 // The title while the daemon is away.
 static const char kNoDaemonTitle[] = "NO DAEMON - RETRYING";
-
-// The player: the daemon connection, and the filter's commands sent on it.
-class Player final : public PlayerCommands {
-public:
-    // Connects on construction; see DaemonLink for when a failure ends the process.
-    explicit Player(const DaemonLink& link) : daemon(link) {}
-    Xmms2Control daemon;
-
-    void play() override { daemon.play(); }
-    void toggleplay() override { daemon.toggleplay(); }
-    void stop() override { daemon.stop(); }
-    void prev() override { daemon.prev(); }
-    void next() override { daemon.next(); }
-    unsigned short volume() override { return daemon.volume(); }
-    void volume(unsigned short level) override { daemon.volume(level); }
-    void volumeNoWait(unsigned short level) override { daemon.volumeNoWait(level); }
-    unsigned short volumeRelNoWait(short delta) override { return daemon.volumeRelNoWait(delta); }
-    void seek(long ms) override { daemon.seek(ms); }
-    void setRepeatAll(bool on) override { daemon.setRepeatAll(on); }
-    void shufflePlaylist() override { daemon.shufflePlaylist(); }
-    void playPosition(int position) override { daemon.playPosition(position); }
-
-    // The track record of the refresh thread's fetches, reused for each.
-    SongInfo track;
-    // Whether the refresh thread last showed the daemon there.
-    bool shownLinked = true;
-};
 
 MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
                              const ApplicationOptions& options, Screen& screen, SkinManager& skin)
@@ -69,9 +44,15 @@ bool MyApplication::filterEvent(const UserEvent& event) {
     return filter.handle(event) || ZApplication::filterEvent(event);
 }
 
-void MyApplication::connectPlayer(const DaemonLink& link) {
-    daemonPlayer = std::make_unique<Player>(link);
-    playlist = std::make_unique<PlaylistModel>(daemonPlayer->daemon);
+bool MyApplication::connectPlayer(const DaemonLink& link) {
+    std::string failure;
+    daemonControl = Xmms2Control::open(link, failure);
+    if (!daemonControl) {
+        logOut("%s", failure.c_str());
+        return false;
+    }
+    playlist = std::make_unique<PlaylistModel>(*daemonControl);
+    return true;
 }
 
 void MyApplication::createMainWidget() {
@@ -93,18 +74,17 @@ void MyApplication::createRefreshThread() {
 }
 
 void MyApplication::refresh(unsigned long tick) {
-    Xmms2Control& daemon = daemonPlayer->daemon;
+    Xmms2Control& daemon = *daemonControl;
     const bool linked = daemon.connected();
     // The tick that sees the daemon go or come back shows it at once.
-    const bool changed = linked != daemonPlayer->shownLinked;
-    daemonPlayer->shownLinked = linked;
+    const bool changed = linked != shownLinked;
+    shownLinked = linked;
     if (!linked && changed) {
         skin.setSongInfo(0, kNoDaemonTitle, 0, 0, true);
         skin.setStatus(static_cast<unsigned int>(-1), false, false);
     }
     if (linked && changed) skin.setVolume(daemon.lastVolume());
     if (linked && (changed || RefreshThread::fetchesTrack(tick))) {
-        SongInfo& track = daemonPlayer->track;
         daemon.songInfo(daemon.currentId(), &track);
         skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
         const int status = daemon.playbackStatus();
@@ -133,7 +113,7 @@ void MyApplication::refresh(unsigned long tick) {
     });
 }
 
-PlayerCommands* MyApplication::player() { return daemonPlayer.get(); }
+Player* MyApplication::player() { return daemonControl.get(); }
 
 void MyApplication::startRefresh() {
     if (refreshThread) refreshThread->start();
@@ -162,7 +142,7 @@ void MyApplication::afterPendingEvents(std::function<void()> then) {
 void MyApplication::close() {
     stopRefresh();
     playlist.reset();
-    daemonPlayer.reset();
+    daemonControl.reset();
     refreshThread.reset();
     QApplication::exit(0);
 }
@@ -178,6 +158,7 @@ extern "C" void ezx_quit() {}
 extern "C" void WIN_FlushMessageQueue() {}
 
 int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
     const EnvironmentLookup environment = [](const char* name) -> const char* {
         return std::getenv(name);
     };
@@ -192,11 +173,11 @@ int main(int argc, char** argv) {
     OpenedDisplay display;
     if (!openDisplay(settings, display)) return 1;
 
-    // Static storage, so that they go also when the player's start-up ends
-    // the process with exit(): the skin first, then the screen, which closes
-    // the device last.
-    static Screen screen(std::move(display.output));
-    static SkinManager skin;
+    // Built in this order and destroyed in the reverse: the application
+    // (which stops the refresh thread and lets go of the player) first, then
+    // the skin, then the screen, which closes the device and prints the last lines.
+    Screen screen(std::move(display.output));
+    SkinManager skin;
 
     ApplicationOptions options;
     options.eventSocket = settings.events;
@@ -207,8 +188,10 @@ int main(int argc, char** argv) {
     if (!openInputDevices(settings, display, devices)) return 1;
     if (devices) app.addSource(std::move(devices));
     app.enableTouchSound(false);
-    // Ends the process when no daemon answers, unless asked to wait for one.
-    app.connectPlayer(DaemonLink{settings.waitForDaemon, settings.daemonTimeout * 1000});
+    // Fails when no daemon answers, unless asked to wait for one.
+    const DaemonLink link{settings.waitForDaemon, settings.daemonTimeout * 1000,
+                          settings.daemonPath};
+    if (!app.connectPlayer(link)) return 1;
     skin.load(settings.skin.c_str(), screen.graphics());
     skin.setSongInfo(300, "Not playing", 44, 128, true);
 

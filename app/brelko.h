@@ -7,8 +7,8 @@
 // skin, which outlive it:
 //
 //   MyApplication app(argc, argv, QApplication::GuiClient, options, screen, skin);
-//   app.connectPlayer(link);    // ends the process when no daemon answers,
-//                               // unless link.waitAtStart
+//   if (!app.connectPlayer(link)) return 1;  // no daemon answers (unless
+//                                            // link.waitAtStart): printed, fails
 //   ...load the skin...
 //   app.createMainWidget();
 //   app.showPlaylist();         // after the skin is loaded
@@ -26,11 +26,10 @@
 #include "app/refreshthread.h"
 #include "app/screen.h"
 #include "phone/phone.h"
+#include "player/xmms2control.h"
 #include "skin/playlistview.h"
 
-class Player;
 class PlaylistModel;
-struct DaemonLink;
 
 class MyApplication : public ZApplication, private EventFilter::Host {
 public:
@@ -48,14 +47,15 @@ public:
     bool filterEvent(const UserEvent& event) override;
 
     // Start-up, in this order. The player reconnects whenever the daemon goes.
-    void connectPlayer(const DaemonLink& link);
+    // connectPlayer is false, after printing why, when there is no player.
+    bool connectPlayer(const DaemonLink& link);
     void createMainWidget();
     void showPlaylist();
     void createRefreshThread();
 
 private:
     // EventFilter::Host
-    PlayerCommands* player() override;
+    Player* player() override;
     void startRefresh() override;
     void stopRefresh() override;
     bool refreshing() const override;
@@ -79,8 +79,12 @@ private:
     PlaylistView playlistView;
     ZMainWidget* mainWidget = nullptr;  // never deleted: the platform keeps its windows
     // Destroyed in reverse: the thread stops before the player it asks goes.
-    std::unique_ptr<Player> daemonPlayer;
+    std::unique_ptr<Xmms2Control> daemonControl;
     std::unique_ptr<PlaylistModel> playlist;  // the refresh thread's
+    // The track record of the refresh thread's fetches, reused for each.
+    SongInfo track;
+    // Whether the refresh thread last showed the daemon there.
+    bool shownLinked = true;
     std::unique_ptr<RefreshThread> refreshThread;
 };
 

@@ -40,10 +40,10 @@ bool EventFilter::handle(const UserEvent& event) {
         case UserEvent::PlayPause:
             return playPause();
         case UserEvent::Previous:
-            if (PlayerCommands* player = host.player()) player->prev();
+            if (Player* player = host.player()) player->prev();
             break;
         case UserEvent::Next:
-            if (PlayerCommands* player = host.player()) player->next();
+            if (Player* player = host.player()) player->next();
             break;
         case UserEvent::VolumeUp:
         case UserEvent::VolumeDown:
@@ -64,7 +64,7 @@ bool EventFilter::handle(const UserEvent& event) {
 }
 
 bool EventFilter::playPause() {
-    PlayerCommands* player = host.player();
+    Player* player = host.player();
     if (state_.phase == Phase::InCall || !player) return false;
     player->toggleplay();
     fetchVolumeOnce();
@@ -72,7 +72,7 @@ bool EventFilter::playPause() {
 }
 
 bool EventFilter::volumeKey(bool up) {
-    PlayerCommands* player = host.player();
+    Player* player = host.player();
     if (state_.phase == Phase::InCall || !player) return false;
     skin.setVolume(stepVolume(*player, up));
     return true;
@@ -118,7 +118,7 @@ void EventFilter::startOrCall() {
         state_.startSignalTime = 0;
         host.stopRefresh();
         host.print("***** CALL *****\n");
-        if (PlayerCommands* player = host.player()) player->stop();
+        if (Player* player = host.player()) player->stop();
         state_.phase = Phase::InCall;
         state_.opensToIgnore = state_.flipOpen ? 0 : 1;
         host.afterPendingEvents([this] { callAnswered(); });
@@ -237,7 +237,7 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
 }
 
 void EventFilter::apply(const TouchAction& action) {
-    PlayerCommands* player = host.player();
+    Player* player = host.player();
     switch (action.kind) {
         case TouchAction::Previous:
             player->prev();
@@ -280,7 +280,7 @@ void EventFilter::apply(const TouchAction& action) {
 }
 
 void EventFilter::fetchVolume() {
-    if (PlayerCommands* player = host.player()) skin.setVolume(player->volume());
+    if (Player* player = host.player()) skin.setVolume(player->volume());
 }
 
 void EventFilter::fetchVolumeOnce() {
@@ -289,7 +289,7 @@ void EventFilter::fetchVolumeOnce() {
     state_.volumeUnread = false;
 }
 
-unsigned short EventFilter::stepVolume(PlayerCommands& player, bool up) {
+unsigned short EventFilter::stepVolume(Player& player, bool up) {
     // While the thread refreshes, a change that waits for nothing.
     if (host.refreshing()) return player.volumeRelNoWait(up ? volume::kStep : -volume::kStep);
     // The daemon's level may be above our cap (another client may set up to

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/userevent.h"
+#include "player/player.h"
 #include "skin/playlistview.h"
 #include "skin/skinmanager.h"
 
@@ -51,25 +52,6 @@ struct FilterState {
     Capture capture = Capture::None;
 };
 
-// The player commands the filter gives, named and meaning as in Xmms2Control.
-class PlayerCommands {
-public:
-    virtual ~PlayerCommands() = default;
-    virtual void play() = 0;
-    virtual void toggleplay() = 0;
-    virtual void stop() = 0;
-    virtual void prev() = 0;
-    virtual void next() = 0;
-    virtual unsigned short volume() = 0;
-    virtual void volume(unsigned short level) = 0;
-    virtual void volumeNoWait(unsigned short level) = 0;
-    virtual unsigned short volumeRelNoWait(short delta) = 0;
-    virtual void seek(long ms) = 0;
-    virtual void setRepeatAll(bool on) = 0;
-    virtual void shufflePlaylist() = 0;
-    virtual void playPosition(int position) = 0;
-};
-
 class EventFilter {
 public:
     // What the filter acts on besides the skin's state.
@@ -77,7 +59,7 @@ public:
     public:
         virtual ~Host() = default;
         // The player; null once the program is closing.
-        virtual PlayerCommands* player() = 0;
+        virtual Player* player() = 0;
         // The refresh thread. Starting it while it runs, or stopping it while
         // it does not, does nothing.
         virtual void startRefresh() = 0;
@@ -134,7 +116,7 @@ private:
     // The first key or button that needs it fetches the volume, once.
     void fetchVolumeOnce();
     // The new level after a volume key.
-    unsigned short stepVolume(PlayerCommands& player, bool up);
+    unsigned short stepVolume(Player& player, bool up);
 
     SkinManager& skin;
     Host& host;

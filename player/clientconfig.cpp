@@ -1,16 +1,17 @@
 // Reads the XMMS2 client configuration file "cli.conf"; see clientconfig.h.
 #include "player/clientconfig.h"
 
+#include <glib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <xmmsclient/xmmsclient.h>
 
 #include <limits>
+#include <utility>
 
-GHashTable* config = nullptr;
-char* statusformat = nullptr;
-char* listformat = nullptr;
+#include "config/log.h"
+
 const char defaultconfig[] =
     "ipcpath=NULL\n"
     "statusformat=${artist} - ${title}\n"
@@ -40,7 +41,7 @@ void create_default_file(const char* confdir, const char* path) {
     g_free(dir);
     FILE* file = fopen(path, "w+");
     if (!file) {
-        printf(
+        logOut(
             "Could not create configfile: %s\n"
             "Make sure you have write permissions to that location.",
             path);
@@ -56,7 +57,7 @@ gchar* load_file(const char* confdir, const char* path) {
     if (!g_file_test(path, G_FILE_TEST_EXISTS)) return nullptr;
     FILE* file = fopen(path, "r");
     if (!file) {
-        printf("Could not open configfile %s", path);
+        logOut("Could not open configfile %s", path);
         return nullptr;
     }
     // Without a size the whole stream is read.
@@ -65,7 +66,7 @@ gchar* load_file(const char* confdir, const char* path) {
     if (fstat(fileno(file), &info) == 0)
         limit = info.st_size;
     else
-        printf("fstat");
+        logOut("fstat");
     gchar* text = read_text(file, limit);
     fclose(file);
     return text;
@@ -73,37 +74,36 @@ gchar* load_file(const char* confdir, const char* path) {
 
 }  // namespace
 
-GHashTable* read_config() {
+ConfigEntries read_config() {
     char confdir[4096];
     // No configuration directory: nothing on disk to read or create.
     if (!xmmsc_userconfdir_get(confdir, sizeof confdir)) return parse_config(defaultconfig);
     gchar* path = g_build_path("/", confdir, "clients", "cli.conf", NULL);
-    printf("config=%s\n", path);
+    logOut("config=%s\n", path);
     gchar* text = load_file(confdir, path);
     g_free(path);
-    GHashTable* table = parse_config(text ? text : defaultconfig);
+    ConfigEntries entries = parse_config(text ? text : defaultconfig);
     g_free(text);
-    return table;
+    return entries;
 }
 
-GHashTable* parse_config(const char* text) {
-    GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+ConfigEntries parse_config(const char* text) {
+    ConfigEntries entries;
     gchar** lines = g_strsplit(text, "\n", 0);
     for (gchar** line = lines; *line; ++line) {
         gchar** parts = g_strsplit(*line, "=", 2);
         if (parts[0] && parts[1]) {
-            gchar* value = g_ascii_strcasecmp(parts[1], "NULL") == 0 ? nullptr : g_strdup(parts[1]);
-            g_hash_table_insert(table, g_strdup(parts[0]), value);
+            std::optional<std::string> value;
+            if (g_ascii_strcasecmp(parts[1], "NULL") != 0) value = parts[1];
+            entries[parts[0]] = std::move(value);
         }
         g_strfreev(parts);
     }
     g_strfreev(lines);
-    return table;
+    return entries;
 }
 
-void free_config() {
-    if (config) g_hash_table_destroy(config);
-    config = nullptr;
-    statusformat = nullptr;
-    listformat = nullptr;
+const char* ClientConfig::lookup(const char* key) const {
+    auto it = entries.find(key);
+    return it != entries.end() && it->second ? it->second->c_str() : nullptr;
 }

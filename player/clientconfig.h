@@ -3,23 +3,36 @@
 //
 // read_config() finds the file under the user's XMMS2 configuration
 // directory, creates it with `defaultconfig` when missing, and returns its
-// keys and values as a GLib string table (a value of "NULL" in any case is
-// entered as a null value). The player stores that table in `config` at
-// start-up and registers free_config() with atexit.
+// keys and values (a value of "NULL" in any case is entered as no value).
+// The player keeps them in a ClientConfig of its own:
+//   ClientConfig config(read_config());
+//   const char* ipcpath = config.lookup("ipcpath");  // null: missing or "NULL"
 #pragma once
 
-#include <glib.h>
+#include <map>
+#include <optional>
+#include <string>
 
-// The table read at start-up, or null before; owns its keys and values.
-extern GHashTable* config;
-// Borrowed from `config`: null when missing or "NULL".
-extern char* statusformat;
-extern char* listformat;
+// Every key with its value; nullopt for a null value.
+using ConfigEntries = std::map<std::string, std::optional<std::string>>;
+
 // Content written into a new "cli.conf": four lines, 118 characters.
 extern const char defaultconfig[];
 
-GHashTable* read_config();
-// Parses "key=value" lines; the caller owns the table (g_hash_table_destroy).
-GHashTable* parse_config(const char* text);
-// Destroys `config`, if any, and forgets it.
-void free_config();
+ConfigEntries read_config();
+// Parses "key=value" lines; a key given twice keeps its later value.
+ConfigEntries parse_config(const char* text);
+
+class ClientConfig {
+public:
+    ClientConfig() = default;
+    explicit ClientConfig(ConfigEntries entries) : entries(std::move(entries)) {}
+
+    // Null when missing or "NULL"; valid while the configuration lives unchanged.
+    const char* lookup(const char* key) const;
+    const char* statusformat() const { return lookup("statusformat"); }
+    const char* listformat() const { return lookup("listformat"); }
+
+private:
+    ConfigEntries entries;
+};

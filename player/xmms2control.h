@@ -2,22 +2,26 @@
 // seeking, track information, status and playlist operations, the repeat and
 // shuffle settings, and what a playlist view needs to follow the daemon.
 //
-// Create one instance with `new Xmms2Control()` (it reads the client
-// configuration, connects, and ends the process when the daemon cannot be
-// reached) and share it between the event-loop thread and the refresh
-// thread: every operation runs as one unit on the connection, so the two
-// threads may call it freely. Volume operations keep their last known level
-// in `currentVolume`.
+// Open one instance with Xmms2Control::open (it reads the client
+// configuration and connects; a daemon that cannot be reached is a failure
+// returned to the caller) and share it between the event-loop thread and the
+// refresh thread: every operation runs as one unit on the connection, so the
+// two threads may call it freely. Volume operations keep their last known
+// level in `currentVolume`.
+//   std::string failure;
+//   std::unique_ptr<Xmms2Control> control = Xmms2Control::open(link, failure);
+//   if (!control) { logOut("%s", failure.c_str()); return 1; }
 //
-// Given DaemonLink options, the control outlives the daemon: when the
+// When the link reconnects, the control outlives the daemon: when the
 // connection breaks (the daemon ends, or stays silent past `timeoutMs` in any
 // wait) it prints one line, and a thread of its own connects again after 0.5 s,
 // 1 s, 2 s, 4 s, then every 5 s. Meanwhile every operation returns at once,
 // sending nothing (queries answer 0 or empty). Once back it prints one line,
 // subscribes again to the broadcasts followed before, re-reads the volume
 // (lastVolume) and queues a Reload and an AllInfoChanged for takeEvents.
-//   Xmms2Control daemon(DaemonLink{true, 5000});  // wait at start; 5 s per wait
-//   if (!daemon.connected()) ...show that the daemon is gone...
+//   // Waits for the daemon at start; 5 s at most per wait.
+//   auto daemon = Xmms2Control::open(DaemonLink{true, 5000}, failure);
+//   if (!daemon->connected()) ...show that the daemon is gone...
 //
 // A playlist view reads the active playlist once and then follows the
 // daemon's broadcasts, polling without a request when nothing happened:
@@ -36,18 +40,26 @@
 //   control->playPosition(row);                            // a tap on a row
 #pragma once
 
-#include <glib.h>
-
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-typedef struct xmmsc_connection_St xmmsc_connection_t;
-typedef struct xmmsc_result_St xmmsc_result_t;
+#include "player/clientconfig.h"
+#include "player/player.h"
+
+namespace xmmsclient {
+class Connection;
+}
+namespace xmmsipc {
+struct Value;
+}
 
 // One track as the daemon's media library describes it. Zero-filled when
 // created, so every text is empty and terminated; songInfo keeps them so.
@@ -85,42 +97,50 @@ struct PlaylistEvent {
 
 // How the control treats a daemon that is not there or stops answering.
 struct DaemonLink {
-    bool waitAtStart = false;  // no daemon at start: keep trying instead of ending the process
+    DaemonLink() = default;
+    DaemonLink(bool waitAtStart, int timeoutMs, std::string path = {})
+        : waitAtStart(waitAtStart), timeoutMs(timeoutMs), path(std::move(path)) {}
+
+    bool waitAtStart = false;  // no daemon at start: keep trying instead of failing
     int timeoutMs = 0;         // longest wait for the daemon, 0 for none
+    std::string path;          // the daemon's address; empty: the client configuration's "ipcpath"
+    // Connect again whenever the connection breaks. Without, a broken
+    // connection goes unnoticed and `waitAtStart` does not count.
+    bool reconnects = true;
 };
 
-class Xmms2Control {
+class Xmms2Control final : public Player {
 public:
-    // Connects at once; ends the process when that fails, and never reconnects.
-    Xmms2Control();
-    // Connects at once and again whenever the connection breaks; ends the
-    // process when the first attempt fails unless `link.waitAtStart`.
-    explicit Xmms2Control(const DaemonLink& link);
-    ~Xmms2Control();  // stops reconnecting (after an attempt under way, at most the timeout)
+    // Reads the client configuration and connects. Null when the first attempt
+    // fails (unless the link reconnects and waits at start), with `failure`
+    // holding the text to print, without a line break.
+    static std::unique_ptr<Xmms2Control> open(const DaemonLink& link, std::string& failure);
+    // Stops reconnecting (after an attempt under way, at most the timeout).
+    ~Xmms2Control() override;
     Xmms2Control(const Xmms2Control&) = delete;
     Xmms2Control& operator=(const Xmms2Control&) = delete;
 
     // Playback commands; the int results are 0, or -1 from toggleplay when
     // the status cannot be read.
-    int play();
-    int stop();
+    int play() override;
+    int stop() override;
     int pause();
-    int toggleplay();
+    int toggleplay() override;
     void jumpRel(int n);
-    void next();
-    void prev();
+    void next() override;
+    void prev() override;
 
     // Volume, 0..volume::kMax (config/volume.h) when set by us.
-    unsigned short volume();
-    void volume(unsigned short v);
-    void volumeNoWait(unsigned short v);
-    unsigned short volumeRelNoWait(short delta);
+    unsigned short volume() override;
+    void volume(unsigned short v) override;
+    void volumeNoWait(unsigned short v) override;
+    unsigned short volumeRelNoWait(short delta) override;
 
     // Absolute position in the current track, in milliseconds.
-    void seek(long ms);
+    void seek(long ms) override;
 
-    // True while the daemon is connected (without a DaemonLink: always, once
-    // constructed, as nothing is noticed then); any thread.
+    // True while the daemon is connected (for a link that does not reconnect:
+    // always, once open, as nothing is noticed then); any thread.
     bool connected() const { return linked; }
     // The level last read or set, sending nothing.
     unsigned short lastVolume();
@@ -134,7 +154,7 @@ public:
 
     // Playlist operations on the active playlist.
     void refreshPlaylist(std::vector<SongInfo>& list);
-    void plAddDir(char* path);
+    void plAddDir(const char* path);
     void plClear();
 
     // Repeat and shuffle buttons. repeatAll reads the daemon's repeat-all
@@ -143,8 +163,8 @@ public:
     // setRepeatAll waits for the daemon's answer and is false when it refused;
     // shufflePlaylist does not wait (the new order comes as a Reload event).
     bool repeatAll();
-    bool setRepeatAll(bool on);
-    void shufflePlaylist();
+    bool setRepeatAll(bool on) override;
+    void shufflePlaylist() override;
 
     // Playlist view. The first call of playlistIds or currentPosition
     // subscribes to the daemon's playlist and media library broadcasts; from
@@ -155,13 +175,19 @@ public:
     int currentPosition();                // -1 when there is none, or on failure
     // Plays the entry at `pos` in any playback state; false when the daemon
     // refused the position (past the end) or it is negative.
-    bool playPosition(int pos);
+    bool playPosition(int pos) override;
     std::vector<PlaylistEvent> takeEvents();
 
 private:
     class Exchange;
 
-    void connectFirst(const DaemonLink& link, bool reconnects);
+    explicit Xmms2Control(const DaemonLink& link);
+    // The first attempt; false, with the text in `failure`, when the control cannot go on.
+    bool connectFirst(const DaemonLink& link, std::string& failure);
+    // A new connection to the daemon, with the timeout set.
+    std::unique_ptr<xmmsclient::Connection> newConnection() const;
+    // Connects `fresh` to the daemon's address; false when that fails.
+    bool openConnection(xmmsclient::Connection& fresh) const;
     // The reconnecting thread's loop and one attempt of it.
     void retry();
     void reconnect();
@@ -177,17 +203,23 @@ private:
     void sendVolume(unsigned short v, bool wait);
     void followPlaylist();
     int readBroadcasts(bool fromSocket);
-    void handleBroadcast(int which, xmmsc_result_t* message);
+    void handleBroadcast(uint32_t which, const xmmsipc::Value& message);
     void queueEvent(const PlaylistEvent& event);
     void dropEvents(PlaylistEvent::Kind first, PlaylistEvent::Kind last);
 
+    // Brings a new connection to where the broken one was.
     void restore();
+    // The level last read or set; 0 while none was read.
     unsigned short knownVolume() const;
     // The connection whose loss is said by noticeLoss, so that failures need not say it.
-    xmmsc_connection_t* quietWhenLost() const { return reconnects ? connection : nullptr; }
+    xmmsclient::Connection* quietWhenLost() const {
+        return reconnects ? connection.get() : nullptr;
+    }
 
-    xmmsc_connection_t* connection = nullptr;
-    const char* path = nullptr;
+    std::unique_ptr<xmmsclient::Connection> connection;
+    std::optional<std::string> path;  // none: the client library's default address
+    // Read at open: where the daemon listens when the link does not say.
+    ClientConfig clientConfig;
     unsigned short currentVolume;
     int timeoutMs = 0;
     bool reconnects = false;
@@ -196,7 +228,7 @@ private:
     std::atomic<bool> linked{false};  // changed under `exchange`
     bool everLinked = false;
 
-    // The reconnecting thread, idle while linked; absent without DaemonLink.
+    // The reconnecting thread, idle while linked; absent when the link does not reconnect.
     std::mutex retryLock;  // guards stopping; taken after `exchange`, never before it
     std::condition_variable retryWake;
     bool stopping = false;
@@ -221,8 +253,3 @@ private:
 // leaving ids alone, when the event does not fit them (then read them again)
 // or is of another kind.
 bool applyPlaylistEvent(std::vector<unsigned>& ids, const PlaylistEvent& event);
-
-// The daemon's URL form of a path given by the user: URLs ("scheme://...")
-// are copied unchanged, local paths resolved to "file://" plus their
-// absolute path when `test` holds for them. Free with g_free; null otherwise.
-char* format_url(char* path, GFileTest test);

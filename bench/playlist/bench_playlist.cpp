@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -150,7 +151,8 @@ struct Setup {
     Setup() : daemon("", {"--generate", std::to_string(kEntries)}) {
         const std::string socket = daemon.path().substr(std::strlen("unix://"));
         relay = std::make_unique<CountingRelay>(daemon.dir() + "/relay", socket);
-        setenv("XMMS_PATH", ("unix://" + daemon.dir() + "/relay").c_str(), 1);
+        link.path = "unix://" + daemon.dir() + "/relay";
+        link.reconnects = false;
         setenv("XDG_CONFIG_HOME", daemon.dir().c_str(), 1);
         auto counting = std::make_unique<CountingOutput>();
         output = counting.get();
@@ -164,7 +166,9 @@ struct Setup {
         Quiet quiet;
         model.reset();
         control.reset();  // the relay serves one connection at a time
-        control = std::make_unique<Xmms2Control>();
+        std::string failure;
+        control = Xmms2Control::open(link, failure);
+        if (!control) throw std::runtime_error(failure);
         model = std::make_unique<PlaylistModel>(*control);
         view = std::make_unique<PlaylistView>(graphics.get(), canvas.get());
         view->openFont(PlaylistView::kFontPath);
@@ -189,6 +193,7 @@ struct Setup {
 
     Standin daemon;
     std::unique_ptr<CountingRelay> relay;
+    DaemonLink link;  // to the relay
     CountingOutput* output = nullptr;
     std::unique_ptr<Canvas> canvas;
     std::unique_ptr<Graphics> graphics;

@@ -1,13 +1,10 @@
 // The C calls of <xmmsclient/xmmsclient.h> over Connection: handles, requests,
-// broadcasts, result getters with the media library's source preference, URL decoding.
+// broadcasts, result getters (over getters.h, with its source preference), URL decoding.
 #include "xmmsclient/xmmsclient.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <list>
 #include <memory>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "player/xmmsclient/connection.h"
+#include "player/xmmsclient/getters.h"
 #include "player/xmmsclient/ipc_url.h"
 #include "player/xmmsclient/transport.h"
 
@@ -128,67 +126,16 @@ const Value* current(xmmsc_result_t* res) {
     return res->cursor < v.items.size() ? &v.items[res->cursor] : nullptr;
 }
 
-// Source preference of media library properties, best first.
-const char* const kSourcePreference[] = {
-    "server",         "client/*",     "plugin/playlist", "plugin/segment",
-    "plugin/nibbler", "plugin/id3v2", "plugin/*",        "*"};
-
-bool sourceMatches(const std::string& source, const char* pattern) {
-    const size_t len = std::strlen(pattern);
-    if (len > 0 && pattern[len - 1] == '*')
-        return source.size() >= len - 1 && strncasecmp(source.c_str(), pattern, len - 1) == 0;
-    return strcasecmp(source.c_str(), pattern) == 0;
-}
-
-// One value for a property: a plain value as it is; a dict of sources gives the
-// value of the best-ranked source (the first on the wire among equals, the later
-// of two entries for the same source).
-const Value* chooseSource(const Value& property) {
-    if (!property.is(Type::Dict)) return &property;
-    const Value* best = nullptr;
-    const std::string* bestSource = nullptr;
-    size_t bestRank = std::size(kSourcePreference);
-    for (const xmmsipc::DictEntry& e : property.entries) {
-        size_t rank = 0;
-        while (rank < std::size(kSourcePreference) &&
-               !sourceMatches(e.key, kSourcePreference[rank]))
-            ++rank;
-        if (rank < bestRank || (bestSource && e.key == *bestSource)) {
-            best = &e.value;
-            bestSource = &e.key;
-            bestRank = rank;
-        }
-    }
-    return best;
-}
-
 const Value* dictEntry(xmmsc_result_t* res, const char* key) {
-    const Value* v = current(res);
-    if (!v || !key) return nullptr;
-    const Value* property = v->find(key);
-    return property ? chooseSource(*property) : nullptr;
+    return xmmsclient::property(current(res), key);
 }
 
-int readUint(const Value* v, uint32_t* r) {
-    if (!v || !r || !v->is(Type::Int64) || v->integer < 0 ||
-        v->integer > std::numeric_limits<uint32_t>::max())
-        return 0;
-    *r = static_cast<uint32_t>(v->integer);
-    return 1;
-}
+int readUint(const Value* v, uint32_t* r) { return r && xmmsclient::readUint(v, *r) ? 1 : 0; }
 
-int readInt(const Value* v, int32_t* r) {
-    if (!v || !r || !v->is(Type::Int64) || v->integer < std::numeric_limits<int32_t>::min() ||
-        v->integer > std::numeric_limits<int32_t>::max())
-        return 0;
-    *r = static_cast<int32_t>(v->integer);
-    return 1;
-}
+int readInt(const Value* v, int32_t* r) { return r && xmmsclient::readInt(v, *r) ? 1 : 0; }
 
 int readString(const Value* v, const char** r) {
-    if (!v || !r || !v->is(Type::String)) return 0;
-    *r = v->text.c_str();
-    return 1;
+    return r && xmmsclient::readString(v, *r) ? 1 : 0;
 }
 
 }  // namespace

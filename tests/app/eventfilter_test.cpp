@@ -40,7 +40,7 @@ using Calls = std::vector<std::string>;
 const time_t kNow = 1000;
 
 // Records every call in order; the player answers with `level`.
-class Recorder : public EventFilter::Host, public PlayerCommands {
+class Recorder : public EventFilter::Host, public Player {
 public:
     Calls calls;
     std::string printed;
@@ -49,7 +49,7 @@ public:
     unsigned short level = 0;
     std::function<void()> pendingEvents;  // handled before a follow-up runs
 
-    PlayerCommands* player() override { return playerPresent ? this : nullptr; }
+    Player* player() override { return playerPresent ? this : nullptr; }
     void startRefresh() override {
         calls.push_back("startRefresh");
         threadRunning = true;
@@ -78,9 +78,18 @@ public:
     void print(const std::string& text) override { printed += text; }
     time_t now() override { return kNow; }
 
-    void play() override { calls.push_back("play"); }
-    void toggleplay() override { calls.push_back("toggleplay"); }
-    void stop() override { calls.push_back("stop"); }
+    int play() override {
+        calls.push_back("play");
+        return 0;
+    }
+    int toggleplay() override {
+        calls.push_back("toggleplay");
+        return 0;
+    }
+    int stop() override {
+        calls.push_back("stop");
+        return 0;
+    }
     void prev() override { calls.push_back("prev"); }
     void next() override { calls.push_back("next"); }
     unsigned short volume() override {
@@ -96,10 +105,14 @@ public:
         return level;
     }
     void seek(long ms) override { calls.push_back("seek " + std::to_string(ms)); }
-    void setRepeatAll(bool on) override { calls.push_back(on ? "repeatAll on" : "repeatAll off"); }
+    bool setRepeatAll(bool on) override {
+        calls.push_back(on ? "repeatAll on" : "repeatAll off");
+        return true;
+    }
     void shufflePlaylist() override { calls.push_back("shufflePlaylist"); }
-    void playPosition(int position) override {
+    bool playPosition(int position) override {
         calls.push_back("playPosition " + std::to_string(position));
+        return true;
     }
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "config/log.h"
 #include "player/xmms2control.h"
 #include "tests/support/standin.h"
 
@@ -33,11 +34,14 @@ protected:
     void start(const std::string& library, const Lines& options = {}) {
         daemon = std::make_unique<Standin>(library, options);
         ASSERT_TRUE(daemon->ok()) << daemon->error();
-        setenv("XMMS_PATH", daemon->path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", daemon->dir().c_str(), 1);
-        ::testing::internal::CaptureStdout();  // the client configuration's lines
-        control = std::make_unique<Xmms2Control>();
-        ::testing::internal::GetCapturedStdout();
+        LogCapture quiet;  // the client configuration's lines
+        std::string failure;
+        DaemonLink link;
+        link.path = daemon->path();
+        link.reconnects = false;
+        control = Xmms2Control::open(link, failure);
+        ASSERT_TRUE(control) << failure;
         model = std::make_unique<PlaylistModel>(*control);
     }
     // The requests `op` sent. A waited query after it makes sure every

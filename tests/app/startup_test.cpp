@@ -84,7 +84,7 @@ TEST(Startup, EndsWithStatusOneWithoutADaemon) {
         << lines[lines.size() - 2];
     EXPECT_EQ(lines.back(), "Destroyed canvas ... ");
     EXPECT_EQ(indexOf(lines, "loading winamp"), -1);
-    // Ended by exit() inside start-up, it still takes its event socket along.
+    // Ended at start-up, it still takes its event socket along.
     EXPECT_NE(access(run.socketPath().c_str(), F_OK), 0);
 }
 

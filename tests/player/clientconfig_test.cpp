@@ -13,25 +13,11 @@
 #include <optional>
 #include <sstream>
 
-#include "tests/player/stdout_capture.h"
+#include "config/log.h"
 
 namespace {
 
-using Entries = std::map<std::string, std::optional<std::string>>;
-
-// Every key of the table with its value (nullopt for a null value).
-Entries entriesOf(GHashTable* table) {
-    Entries entries;
-    GHashTableIter it;
-    gpointer key, value;
-    g_hash_table_iter_init(&it, table);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-        const char* text = static_cast<const char*>(value);
-        entries[static_cast<const char*>(key)] =
-            text ? std::optional<std::string>(text) : std::nullopt;
-    }
-    return entries;
-}
+using Entries = ConfigEntries;
 
 const Entries defaultEntries = {
     {"ipcpath", std::nullopt},
@@ -65,11 +51,17 @@ TEST(ParseConfig, LinesBecomeKeysAndValues) {
         {"k=1\nk=NULL", {{"k", std::nullopt}}},
         {defaultconfig, defaultEntries},
     };
-    for (const Case& c : cases) {
-        GHashTable* table = parse_config(c.text);
-        EXPECT_EQ(entriesOf(table), c.expected) << "text: \"" << c.text << '"';
-        g_hash_table_destroy(table);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_config(c.text), c.expected) << "text: \"" << c.text << '"';
+}
+
+TEST(ClientConfig, LookupGivesNullForMissingAndNullValues) {
+    const ClientConfig config(parse_config("ipcpath=NULL\nstatusformat=${title}\nlistformat=\n"));
+    EXPECT_EQ(config.lookup("ipcpath"), nullptr);
+    EXPECT_EQ(config.lookup("autostart"), nullptr);
+    EXPECT_STREQ(config.statusformat(), "${title}");
+    EXPECT_STREQ(config.listformat(), "");
+    EXPECT_EQ(ClientConfig().statusformat(), nullptr);
 }
 
 TEST(ParseConfig, DefaultContentIsFourLinesOf118Characters) {
@@ -110,12 +102,9 @@ protected:
 
     // Runs read_config, returning its table's entries and its output.
     std::pair<Entries, std::string> read() {
-        StdoutCapture out;
-        GHashTable* table = read_config();
-        std::string printed = out.text();
-        Entries entries = entriesOf(table);
-        g_hash_table_destroy(table);
-        return {entries, printed};
+        LogCapture out;
+        Entries entries = read_config();
+        return {entries, out.out()};
     }
 
     void writeFile(const std::string& text) {
@@ -146,9 +135,7 @@ TEST_F(ReadConfig, ReadsAnExistingFileWithoutChangingIt) {
     for (const std::string& text : cases) {
         writeFile(text);
         auto [entries, printed] = read();
-        GHashTable* expected = parse_config(text.c_str());
-        EXPECT_EQ(entries, entriesOf(expected)) << text;
-        g_hash_table_destroy(expected);
+        EXPECT_EQ(entries, parse_config(text.c_str())) << text;
         EXPECT_EQ(printed, "config=" + confFile + "\n");
         EXPECT_EQ(fileText(confFile), text);
     }

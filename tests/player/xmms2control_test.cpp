@@ -24,7 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/player/stdout_capture.h"
+#include "config/log.h"
+#include "player/formaturl.h"
 #include "tests/support/standin.h"
 
 namespace {
@@ -99,7 +100,24 @@ public:
     std::string dir;
 };
 
-// A stand-in with `options`, and a control connected to it through XMMS_PATH.
+// A link to `path` that never reconnects.
+DaemonLink onceTo(const std::string& path) {
+    DaemonLink link;
+    link.path = path;
+    link.reconnects = false;
+    return link;
+}
+
+// Opens a control, or gives the failure's text.
+std::unique_ptr<Xmms2Control> open(const DaemonLink& link, std::string* failure = nullptr) {
+    std::string text;
+    std::unique_ptr<Xmms2Control> control = Xmms2Control::open(link, text);
+    EXPECT_EQ(control == nullptr, failure != nullptr) << text;
+    if (failure) *failure = text;
+    return control;
+}
+
+// A stand-in with `options`, and a control connected to it through the link's path.
 class PlayerTest : public ::testing::Test {
 protected:
     // With a `link`, the control reconnects (see DaemonLink).
@@ -107,10 +125,12 @@ protected:
                  std::optional<DaemonLink> link = std::nullopt) {
         daemon = std::make_unique<Standin>(library, options);
         ASSERT_TRUE(daemon->ok()) << daemon->error();
-        home.env.set("XMMS_PATH", daemon->path());
-        StdoutCapture out;
-        control = link ? std::make_unique<Xmms2Control>(*link) : std::make_unique<Xmms2Control>();
-        ASSERT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
+        DaemonLink chosen = link ? *link : onceTo("");
+        chosen.path = daemon->path();
+        LogCapture out;
+        control = open(chosen);
+        ASSERT_TRUE(control);
+        ASSERT_EQ(out.out(), "config=" + home.cliConf() + "\npath =\n");
         ASSERT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
     }
 
@@ -129,9 +149,9 @@ protected:
 
     // Runs `op` and returns what it printed.
     std::string printedBy(const std::function<void()>& op) {
-        StdoutCapture out;
+        LogCapture out;
         op();
-        return out.text();
+        return out.out();
     }
 
     ConfigHome home;
@@ -141,7 +161,7 @@ protected:
 
 // --- connection ---
 
-TEST_F(PlayerTest, XmmsPathWinsOverIpcpath) {
+TEST_F(PlayerTest, TheLinksPathWinsOverIpcpath) {
     home.writeCliConf("ipcpath=unix:///nonexistent/socket\n");
     connect();
 }
@@ -151,9 +171,9 @@ TEST_F(PlayerTest, ConnectsToTheIpcpathOfCliConf) {
     ASSERT_TRUE(daemon->ok()) << daemon->error();
     home.env.set("XMMS_PATH", std::nullopt);
     home.writeCliConf("ipcpath=" + daemon->path() + "\n");
-    StdoutCapture out;
-    control = std::make_unique<Xmms2Control>();
-    EXPECT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
+    LogCapture out;
+    control = open(onceTo(""));
+    EXPECT_EQ(out.out(), "config=" + home.cliConf() + "\npath =\n");
     EXPECT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
 }
 
@@ -165,21 +185,21 @@ TEST_F(PlayerTest, WithoutXmmsPathOrIpcpathConnectsToTheDefaultSocket) {
     daemon = std::make_unique<Standin>(library, std::vector<std::string>{"-i", "unix://" + socket});
     ASSERT_TRUE(daemon->ok()) << daemon->error();
     home.env.set("XMMS_PATH", std::nullopt);
-    StdoutCapture out;
-    control = std::make_unique<Xmms2Control>();  // a new cli.conf has ipcpath=NULL
-    EXPECT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\n");
+    LogCapture out;
+    control = open(onceTo(""));  // a new cli.conf has ipcpath=NULL
+    EXPECT_EQ(out.out(), "config=" + home.cliConf() + "\npath =\n");
     EXPECT_EQ(daemon->log(), Lines{"hello 24 xmms2-cli"});
     control.reset();
     daemon.reset();
     std::filesystem::remove(socket);
 }
 
-TEST_F(PlayerTest, MissingDaemonEndsTheProcessWithStatus1) {
-    home.env.set("XMMS_PATH", "unix://" + home.dir + "/no-daemon");
-    ChildResult child = runInChild([] { new Xmms2Control(); });
-    EXPECT_EQ(child.exitStatus, 1);
-    EXPECT_EQ(child.output, "config=" + home.cliConf() +
-                                "\npath =\nCould not connect to xmms2d: xmms2d is not running.");
+TEST_F(PlayerTest, AMissingDaemonIsAFailure) {
+    std::string failure;
+    LogCapture out;
+    EXPECT_FALSE(open(onceTo("unix://" + home.dir + "/no-daemon"), &failure));
+    EXPECT_EQ(out.out(), "config=" + home.cliConf() + "\npath =\n");
+    EXPECT_EQ(failure, "Could not connect to xmms2d: xmms2d is not running.");
 }
 
 // --- losing the daemon and finding it again ---
@@ -242,12 +262,12 @@ TEST_F(PlayerTest, AfterARestartFollowsAgainAndReadsAnew) {
     ASSERT_EQ(followed.size(), 5u);
     control->takeEvents();
     daemon->kill();
-    StdoutCapture out;
+    LogCapture out;
     control->playTime();
     const size_t mark = daemon->log().size();
     ASSERT_TRUE(daemon->restart()) << daemon->error();
     ASSERT_TRUE(waitForLink(*control, true));
-    EXPECT_EQ(out.text(), "Lost the connection to xmms2d: Disconnected\nReconnected to xmms2d\n");
+    EXPECT_EQ(out.out(), "Lost the connection to xmms2d: Disconnected\nReconnected to xmms2d\n");
     // The link is up once the volume's answer came; the stand-in may log it a
     // moment later.
     ASSERT_TRUE(daemon->waitForLine("volume_get", mark));
@@ -269,46 +289,49 @@ TEST_F(PlayerTest, AfterARestartFollowsAgainAndReadsAnew) {
 
 TEST_F(PlayerTest, ADaemonSilentPastTheTimeoutCountsAsGone) {
     connect({"--delay", "playback_playtime=600000"}, DaemonLink{false, 200});
-    StdoutCapture out;
+    LogCapture out;
     EXPECT_EQ(control->playTime(), 0u);
     EXPECT_FALSE(control->connected());
     // It still answers a hello, so the control comes back by itself.
     EXPECT_TRUE(waitForLink(*control, true));
-    EXPECT_EQ(out.text(), "Lost the connection to xmms2d: Timed out\nReconnected to xmms2d\n");
+    EXPECT_EQ(out.out(), "Lost the connection to xmms2d: Timed out\nReconnected to xmms2d\n");
 }
 
 TEST_F(PlayerTest, WaitsForTheDaemonAtStartWhenAsked) {
     daemon = std::make_unique<Standin>(library);
     ASSERT_TRUE(daemon->ok()) << daemon->error();
     daemon->kill();  // its socket file stays, refusing
-    home.env.set("XMMS_PATH", daemon->path());
-    StdoutCapture out;
-    control = std::make_unique<Xmms2Control>(DaemonLink{true, 1000});
+    LogCapture out;
+    control = open(DaemonLink{true, 1000, daemon->path()});
+    ASSERT_TRUE(control);
     EXPECT_FALSE(control->connected());
     ASSERT_TRUE(daemon->restart()) << daemon->error();
     ASSERT_TRUE(waitForLink(*control, true));
-    EXPECT_EQ(out.text(), "config=" + home.cliConf() +
-                              "\npath =\nWaiting for xmms2d: xmms2d is not running.\n"
-                              "Connected to xmms2d\n");
+    EXPECT_EQ(out.out(), "config=" + home.cliConf() +
+                             "\npath =\nWaiting for xmms2d: xmms2d is not running.\n"
+                             "Connected to xmms2d\n");
     // The stand-in may log the volume read a moment after answering it.
     ASSERT_TRUE(daemon->waitForLine("volume_get"));
     EXPECT_EQ(daemon->log(), (Lines{"hello 24 xmms2-cli", "volume_get"}));
 }
 
-TEST_F(PlayerTest, AHungDaemonAtStartEndsTheProcessUnlessWaitedFor) {
+TEST_F(PlayerTest, AHungDaemonAtStartIsAFailureUnlessWaitedFor) {
     daemon = std::make_unique<Standin>(library, Lines{"--mute"});
     ASSERT_TRUE(daemon->ok()) << daemon->error();
-    home.env.set("XMMS_PATH", daemon->path());
-    ChildResult child = runInChild([] { new Xmms2Control(DaemonLink{false, 200}); });
-    EXPECT_EQ(child.exitStatus, 1);
-    EXPECT_EQ(child.output,
-              "config=" + home.cliConf() + "\npath =\nCould not connect to xmms2d: Timed out");
-    StdoutCapture out;
-    control = std::make_unique<Xmms2Control>(DaemonLink{true, 200});
+    std::string failure;
+    {
+        LogCapture out;
+        EXPECT_FALSE(open(DaemonLink{false, 200, daemon->path()}, &failure));
+        EXPECT_EQ(out.out(), "config=" + home.cliConf() + "\npath =\n");
+        EXPECT_EQ(failure, "Could not connect to xmms2d: Timed out");
+    }
+    LogCapture out;
+    control = open(DaemonLink{true, 200, daemon->path()});
+    ASSERT_TRUE(control);
     EXPECT_FALSE(control->connected());
     EXPECT_EQ(control->playTime(), 0u);
     control.reset();  // stops retrying
-    EXPECT_EQ(out.text(), "config=" + home.cliConf() + "\npath =\nWaiting for xmms2d: Timed out\n");
+    EXPECT_EQ(out.out(), "config=" + home.cliConf() + "\npath =\nWaiting for xmms2d: Timed out\n");
 }
 
 // --- playback commands ---
