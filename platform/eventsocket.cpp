@@ -26,12 +26,6 @@ const std::size_t MAX_CONNECTIONS = 64;
 const std::size_t MAX_OUTPUT = 64 * 1024;
 const std::size_t READ_CHUNK = 4096;
 
-// The socket exit() has to remove, if any, and the process that opened it
-// (a forked child's exit() must leave it alone). Global, as an atexit()
-// handler takes no argument.
-EventSocket* liveSocket = nullptr;
-pid_t liveSocketProcess = 0;
-
 bool fillAddress(sockaddr_un& address, const std::string& name) {
     if (name.size() >= sizeof address.sun_path) return false;
     std::memset(&address, 0, sizeof address);
@@ -45,16 +39,9 @@ bool fillAddress(sockaddr_un& address, const std::string& name) {
 EventSocket::EventSocket(const std::string& programName, const std::string& chosenPath)
     : program(programName) {
     openSocket(chosenPath);
-    if (listener >= 0) {
-        static const bool registered = std::atexit(removeSocketAtExit) == 0;
-        (void)registered;
-        liveSocket = this;
-        liveSocketProcess = getpid();
-    }
 }
 
 EventSocket::~EventSocket() {
-    if (liveSocket == this) liveSocket = nullptr;
     for (auto& item : connections) close(item.second.fd);
     if (listener >= 0) {
         close(listener);
@@ -66,10 +53,6 @@ void EventSocket::removeSocket() {
     // Only if nobody has replaced it meanwhile.
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 && info.st_ino == socketInode) unlink(path.c_str());
-}
-
-void EventSocket::removeSocketAtExit() {
-    if (liveSocket && liveSocketProcess == getpid()) liveSocket->removeSocket();
 }
 
 void EventSocket::report(const std::string& message) const {

@@ -56,9 +56,6 @@ private:
     // Queues a reply for output in the order of the connection's lines.
     void answer(Connection& connection, unsigned long sequence, const std::string& reply);
     void removeSocket();
-    // Run by exit(): a program that ends without returning from main (as on
-    // a failed start-up) leaves no socket file behind either.
-    static void removeSocketAtExit();
     void flush(Connection& connection);
     void dropFinished();
     void report(const std::string& message) const;
