@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "app/playlistmodel.h"
+#include "config/log.h"
 #include "display/canvas.h"
 #include "display/damage.h"
 #include "display/graphics.h"
@@ -126,25 +127,6 @@ public:
     long viewRows = 0;
 };
 
-// Standard output to /dev/null while it lives (the connection's set-up lines).
-class Quiet {
-public:
-    Quiet() : saved(dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~Quiet() {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-
-private:
-    int saved;
-};
-
 // The stand-in, the relay in front of it, and the program's side: the
 // connection, the model, the skin and the view over a counting output.
 struct Setup {
@@ -156,14 +138,14 @@ struct Setup {
         setenv("XDG_CONFIG_HOME", daemon.dir().c_str(), 1);
         auto counting = std::make_unique<CountingOutput>();
         output = counting.get();
-        Quiet quiet;
+        LogCapture quiet;  // the set-up lines are not the benchmark's
         canvas = std::make_unique<Canvas>(std::move(counting));
         graphics = std::make_unique<Graphics>(canvas.get());
         skin.load(SOURCE_DIR "/res/winamp", graphics.get());
     }
     // A fresh connection, model and view: nothing read or drawn yet.
     void connect() {
-        Quiet quiet;
+        LogCapture quiet;  // the set-up lines are not the benchmark's
         model.reset();
         control.reset();  // the relay serves one connection at a time
         std::string failure;
