@@ -64,6 +64,11 @@ int PngImage::init(FILE* fp) {
         png_destroy_read_struct(&pngPtr, &infoPtr, nullptr);
         return -4;
     }
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Mutated input seldom keeps its checksums; checking them would stop it before the pixels.
+    png_set_crc_action(pngPtr, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(pngPtr, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_init_io(pngPtr, fp);
     png_set_sig_bytes(pngPtr, 8);
     png_read_info(pngPtr, infoPtr);
