@@ -13,8 +13,6 @@
 
 namespace {
 
-const int MAX_SCALE = 16;
-
 // The colour fields of each format as the device describes them:
 // {offset, length} of red, green and blue.
 const struct {
