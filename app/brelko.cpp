@@ -85,11 +85,11 @@ void MyApplication::createMainWidget() {
     ZApplication::showMainWidget(mainWidget);
 }
 
-void MyApplication::showPlaylist() {
+void MyApplication::showPlaylist(const char* fontPath) {
     // Without the font the rows stay blank, but taps and scrolling still work.
-    if (!playlistView.openFont(PlaylistView::kFontPath))
-        std::fprintf(stderr, "brelko: cannot open the playlist font %s\n", PlaylistView::kFontPath);
-    playlistView.useSkin(skin);
+    if (!playlistView.openFont(fontPath))
+        std::fprintf(stderr, "brelko: cannot open the playlist font %s\n", fontPath);
+    playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
 }
 
@@ -120,7 +120,7 @@ void MyApplication::refresh(unsigned long tick) {
     }
     const unsigned int playTime = linked ? daemon.playTime() : 0;
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
-    const bool listShown = skin.playlistShown;
+    const bool listShown = skin.state().playlistShown;
     playlistView.setShown(listShown);
     if (listShown && linked) {
         playlist->follow();
@@ -128,12 +128,7 @@ void MyApplication::refresh(unsigned long tick) {
         playlist->fetch(playlistView.top(), PlaylistView::kRows);
     }
     screen.drawAndPresent([&] {
-        if (changed || RefreshThread::drawsTitle(tick)) skin.drawTitle();
-        skin.drawProgresBar(playTime);
-        if (!linked) skin.drawNoTime();
-        skin.drawVolume();
-        skin.drawControl();
-        skin.drawEqpl();
+        skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
         playlistView.draw([this](int position) { return playlist->row(position); });
     });
 }

@@ -50,7 +50,8 @@ public:
     // Start-up, in this order. The player reconnects whenever the daemon goes.
     void connectPlayer(const DaemonLink& link);
     void createMainWidget();
-    void showPlaylist();
+    // The playlist view, its rows in the outline font at `fontPath`.
+    void showPlaylist(const char* fontPath = PlaylistView::kDefaultFontPath);
     void createRefreshThread();
 
 private:

@@ -162,7 +162,7 @@ void EventFilter::focusOut() {
 void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     if (!host.player()) return;
     // The list's touches are its own: none reaches the main window's controls.
-    if (playlist && skin.playlistShown && playlist->takes(x, y)) {
+    if (playlist && skin.state().playlistShown && playlist->takes(x, y)) {
         playlist->press(x, y, host.now());
         state_.capture = Capture::Playlist;
         return;

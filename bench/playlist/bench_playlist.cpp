@@ -167,8 +167,8 @@ struct Setup {
         control = std::make_unique<Xmms2Control>();
         model = std::make_unique<PlaylistModel>(*control);
         view = std::make_unique<PlaylistView>(graphics.get(), canvas.get());
-        view->openFont(PlaylistView::kFontPath);
-        view->useSkin(skin);
+        view->openFont(PlaylistView::kDefaultFontPath);
+        view->useSkin(skin.sheets());
     }
     // One refresh of the view, as MyApplication::refresh does it; rows drawn.
     int refresh() {

@@ -226,7 +226,9 @@ class Transitions : public ::testing::TestWithParam<Case> {};
 TEST_P(Transitions, MoveTheStateAndActAsTheTableSays) {
     const Case& c = GetParam();
     SkinManager skin;
-    skin.songLength = 300;
+    MainState song;
+    song.songLength = 300;
+    skin.setState(song);
     Recorder host;
     host.threadRunning = c.refreshing;
     host.playerPresent = c.player;
@@ -236,7 +238,7 @@ TEST_P(Transitions, MoveTheStateAndActAsTheTableSays) {
     EXPECT_EQ(filter.state(), c.after);
     EXPECT_EQ(host.printed, c.printed);
     EXPECT_EQ(host.calls, c.made);
-    EXPECT_EQ(skin.volumeX, c.volumeX);
+    EXPECT_EQ(skin.state().volumeX, c.volumeX);
 }
 
 const Calls callActions = {"stopRefresh",    "stop",  "processEvents",
@@ -524,7 +526,9 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SkinManager skin;
-        skin.playlistShown = c.shown;
+        MainState shown;
+        shown.playlistShown = c.shown;
+        skin.setState(shown);
         PlaylistView view(&graphics, &canvas);
         view.setEntries(50, -1, kNow);
         Recorder host;
@@ -533,7 +537,7 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
         for (const QWSEvent& event : c.touches) filter.handle(event);
         EXPECT_EQ(host.calls, c.calls);
         EXPECT_EQ(view.top(), c.top);
-        EXPECT_EQ(skin.playlistShown, c.shownAfter);
+        EXPECT_EQ(skin.state().playlistShown, c.shownAfter);
         EXPECT_EQ(filter.state().capture, c.capture);
     }
 }

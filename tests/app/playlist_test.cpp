@@ -83,8 +83,8 @@ public:
         skin.load(skinDir.c_str(), &graphics);
         ::testing::internal::GetCapturedStdout();
         PlaylistView view(&graphics, &canvas);
-        view.openFont(PlaylistView::kFontPath);
-        view.useSkin(skin);
+        view.openFont(PlaylistView::kDefaultFontPath);
+        view.useSkin(skin.sheets());
         view.setEntries(count, current, 0);
         view.press(100, 300, 0);
         view.move(100, 300 - kRowHeight * top, 0);

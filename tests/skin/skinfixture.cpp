@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/log.h"
+
 void SkinTest::SetUp() {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -38,8 +40,11 @@ void SkinTest::TearDown() {
 
 int SkinTest::loadSkin(const std::string& name) {
     skin = std::make_unique<SkinManager>();
+    LogCapture capture;
+    // The PLEDIT.TXT reader's complaint, the last line, may still go straight to stdout.
     ::testing::internal::CaptureStdout();
     const int result = skin->load(name.c_str(), graphics.get());
-    loadOutput = ::testing::internal::GetCapturedStdout();
+    const std::string direct = ::testing::internal::GetCapturedStdout();
+    loadOutput = capture.out() + direct;
     return result;
 }
