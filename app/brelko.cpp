@@ -120,8 +120,8 @@ void MyApplication::refresh(unsigned long tick) {
     }
     const unsigned int playTime = linked ? daemon.playTime() : 0;
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
+    // The view itself is shown or hidden by the touch on the PL button (present()).
     const bool listShown = skin.state().playlistShown;
-    playlistView.setShown(listShown);
     if (listShown && linked) {
         playlist->follow();
         playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
@@ -149,7 +149,16 @@ void MyApplication::redrawMain() {
     screen.draw([this] { skin.drawMain(); });
 }
 
-void MyApplication::present() { screen.present(); }
+void MyApplication::present() {
+    // What touches change, drawn at once on this thread rather than at the
+    // next tick; the list from the rows the refresh thread has cached.
+    const bool listShown = skin.state().playlistShown;
+    screen.drawAndPresent([&] {
+        skin.drawTouched();
+        playlistView.setShown(listShown);
+        if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+    });
+}
 
 void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }
 
