@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "config/log.h"
 #include "display/canvas.h"
 #include "display/graphics.h"
 #include "display/output.h"
@@ -79,7 +80,8 @@ public:
         Canvas canvas(nullptr);
         Graphics graphics(&canvas);
         SkinManager skin;
-        ::testing::internal::CaptureStdout();
+        LogCapture quiet;
+        ::testing::internal::CaptureStdout();  // the PLEDIT.TXT reader's complaint
         skin.load(skinDir.c_str(), &graphics);
         ::testing::internal::GetCapturedStdout();
         PlaylistView view(&graphics, &canvas);
