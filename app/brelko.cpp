@@ -10,7 +10,8 @@
 // A touch's way: event source -> MyApplication::qwsEventFilter ->
 // EventFilter -> the skin's hit test -> EventFilter::apply -> the player.
 // A frame's way: RefreshThread -> MyApplication::refresh -> the skin and
-// the playlist view -> Screen (canvas) -> the device.
+// the playlist view -> Screen (canvas) -> the device; and right after a touch
+// that changes the screen: EventFilter -> MyApplication::present -> the same.
 #include "app/brelko.h"
 
 #include <sys/stat.h>

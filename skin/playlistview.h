@@ -20,8 +20,8 @@
 // draw() repaints only the rows whose content changed, and the frame only
 // when it is not on the canvas yet, so an idle refresh leaves the canvas as
 // it was. Threads: every operation takes the view's own lock, so the
-// refresh thread may draw while the event-loop thread hands it touches;
-// draw() must run under the screen's frame lock.
+// refresh thread may draw while the event-loop thread hands it touches and
+// draws what they changed; draw() must run under the screen's frame lock.
 #pragma once
 
 #include <ctime>
