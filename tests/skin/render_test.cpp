@@ -123,6 +123,34 @@ TEST_F(Render, HeldThumbStaysOneFrameAfterRelease) {
     }
 }
 
+// Between ticks, a touch's redraw shows the time the last tick drew (or none
+// while the daemon is away) with what the touches changed.
+TEST_F(Render, ATouchRedrawShowsTheLastTicksTimeAndTheTouchedState) {
+    for (const bool timeShown : {true, false}) {
+        SCOPED_TRACE(timeShown ? "time shown" : "daemon away");
+        loadSkin("probe");
+        skin->setSongInfo(300, "Abc", 44, 128, true);
+        skin->drawTick(false, 100, timeShown);
+        canvas->clear(0, 0, 0);
+        EXPECT_EQ(skin->verifyTimePressed(50, 30), TouchAction{TouchAction::ToggleTimeMode});
+        EXPECT_TRUE(skin->verifyControlPressed(45, 95));  // play held
+        skin->drawTouched();
+        ExpectedFrame frame = seekFrame(91, false, true, {0, 3, 2, 0});
+        if (!timeShown) {
+            for (int x : {31, 41, 53, 72, 84}) frame.sprite(NUMS_EX, 90, 0, 9, 13, x, 26);
+        }
+        frame.sprite(VOLUME, 0, 2, 68, 10, 70, 59)
+            .sprite(VOLUME, 0, 422, 14, 10, 70, 59)
+            .sprite(CBUTTONS, 0, 0, 114, 18, 15, 88)
+            .sprite(CBUTTONS, 23, 18, 22, 18, 38, 88)
+            .sprite(SHUFREP, 29, 1, 45, 13, 159, 89)
+            .sprite(SHUFREP, 1, 1, 27, 13, 205, 89)
+            .sprite(SHUFREP, 1, 62, 21, 10, 186, 59)
+            .sprite(SHUFREP, 23, 74, 21, 10, 208, 59);
+        EXPECT_TRUE(sameFrame(*canvas, frame));
+    }
+}
+
 struct VolumeCase {
     int volumeX;
     bool pressed;
