@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 #include "skin/geometry.h"
 
@@ -16,18 +18,22 @@ const unsigned int titleWindow = 17;
 // The scroll position of a new title: its beginning, held for five draws.
 const int scrollStart = -5;
 
-const char* shownTitle(const MainState& s) { return s.hasTitle ? s.title.c_str() : "no title"; }
+std::string_view shownTitle(const MainState& s) {
+    return s.title ? std::string_view(*s.title) : std::string_view("no title");
+}
 
-// The piece of title + separator shown at the scroll position, without blanks.
-std::string textPiece(const MainState& s) {
-    const std::string text = shownTitle(s);
+// The piece of title + separator shown at the scroll position, without
+// blanks; its length.
+unsigned int textPiece(const MainState& s, TitlePiece& piece) {
+    const std::string_view text = shownTitle(s);
     const unsigned int n = static_cast<unsigned int>(text.size());
     const unsigned int start = n > titleWindow && s.titleScroll > 0 ? s.titleScroll : 0;
     const unsigned int end = n > titleWindow ? start + titleWindow : n + separatorLength;
-    std::string piece;
+    unsigned int count = 0;
     for (unsigned int i = start; i < end && i < n + separatorLength; i++)
-        piece += i < n ? text[i] : titleSeparator[i - n];
-    return piece;
+        piece[count++] = i < n ? text[i] : titleSeparator[i - n];
+    piece[count] = '\0';
+    return count;
 }
 
 }  // namespace
@@ -41,10 +47,11 @@ std::string upperTitle(const char* text) {
 MainState withSongInfo(MainState s, unsigned int length, const char* title, unsigned int frequency,
                        unsigned int bitrate, bool stereo) {
     s.songLength = length;
-    const std::string upper = upperTitle(title);
-    if (!s.hasTitle || s.title != upper) s.titleScroll = scrollStart;
-    s.title = upper;
-    s.hasTitle = true;
+    std::string upper = upperTitle(title);
+    if (!s.title || *s.title != upper) {
+        s.titleScroll = scrollStart;
+        s.title = std::make_shared<const std::string>(std::move(upper));
+    }
     s.frequency = frequency;
     s.bitrate = bitrate;
     s.stereo = stereo;
@@ -75,20 +82,23 @@ MainState withProgressX(MainState s, int x) {
 }
 
 MainState scrollTitle(MainState s) {
-    const unsigned int n = static_cast<unsigned int>(std::string(shownTitle(s)).size());
+    const unsigned int n = static_cast<unsigned int>(shownTitle(s).size());
     if (n > titleWindow) {
         s.titleScroll++;
         if (s.titleScroll >= static_cast<int>(n)) s.titleScroll = scrollStart;
     }
     s.titleBlanks = s.titleCells;
-    s.titleCells = static_cast<unsigned int>(textPiece(s).size());
+    TitlePiece piece;
+    s.titleCells = textPiece(s, piece);
     return s;
 }
 
-std::string titlePiece(const MainState& s) {
-    std::string piece = textPiece(s);
+TitlePiece titlePiece(const MainState& s) {
+    TitlePiece piece;
+    unsigned int count = textPiece(s, piece);
     // Blanks over the cells a longer piece covered, so that no glyph of an
     // earlier title stays to the right of this one.
-    if (piece.size() < s.titleBlanks) piece.resize(s.titleBlanks, ' ');
+    while (count < s.titleBlanks && count + 1 < piece.size()) piece[count++] = ' ';
+    piece[count] = '\0';
     return piece;
 }

@@ -11,13 +11,16 @@
 //   s = withVolumeLevel(s, 60);
 #pragma once
 
+#include <array>
+#include <memory>
 #include <string>
 
 struct MainState {
     // The song, from the daemon.
     unsigned int songLength = 0;  // seconds; 0 for a stream or an entry without a length
-    std::string title;            // upper case; empty before the first song ("no title")
-    bool hasTitle = false;
+    // Upper case; null before the first song ("no title"). Shared, so that a
+    // snapshot of the state costs no copy of the text.
+    std::shared_ptr<const std::string> title;
     unsigned int frequency = 44;  // kHz
     unsigned int bitrate = 64;    // kbit/s
     bool stereo = true;
@@ -68,7 +71,8 @@ MainState withProgressX(MainState s, int x);
 MainState scrollTitle(MainState s);
 // The title piece at the current scroll position: 17 glyphs of a long title,
 // a short one whole with its separator, blanks over what the previous piece
-// covered beyond it.
-std::string titlePiece(const MainState& s);
+// covered beyond it; terminated.
+using TitlePiece = std::array<char, 23>;
+TitlePiece titlePiece(const MainState& s);
 // The title's text as the skin shows it: upper case, as the bytes are.
 std::string upperTitle(const char* text);

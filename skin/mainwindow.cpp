@@ -180,7 +180,7 @@ void drawTitle(SkinSheets& sheets, const MainState& s, Graphics& g) {
     g.drawImage(&sheets.monoStereoImage, 0, s.stereo ? 0 : 12, half, 12, stereoLeft, monostTop);
 
     XmmsFont font(&g, &sheets.numImage, &sheets.textImage);
-    font.drawSmallText(titlePiece(s).c_str(), titleLeft, timeTop);
+    font.drawSmallText(titlePiece(s).data(), titleLeft, timeTop);
 }
 
 }  // namespace mainwindow

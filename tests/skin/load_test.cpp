@@ -199,7 +199,7 @@ TEST(SkinManagerState, StartsWithTheDefaultSongAndNothingHeld) {
     EXPECT_EQ(s.frequency, 44u);
     EXPECT_EQ(s.bitrate, 64u);
     EXPECT_TRUE(s.stereo);
-    EXPECT_FALSE(s.hasTitle);
+    EXPECT_EQ(s.title, nullptr);
     EXPECT_EQ(s.titleScroll, -5);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.controlBtnIndex, -1);
@@ -219,14 +219,16 @@ TEST(SkinManagerState, SetSongInfoStoresAnUpperCaseCopy) {
     skin.setSongInfo(300, title, 48, 320, false);
     title[0] = 'X';  // the skin keeps its own copy
     MainState s = skin.state();
-    EXPECT_EQ(s.title, "NOT PLAYING \xC3\xA9");
+    ASSERT_NE(s.title, nullptr);
+    EXPECT_EQ(*s.title, "NOT PLAYING \xC3\xA9");
     EXPECT_EQ(s.songLength, 300u);
     EXPECT_EQ(s.frequency, 48u);
     EXPECT_EQ(s.bitrate, 320u);
     EXPECT_FALSE(s.stereo);
     skin.setSongInfo(10, "b", 44, 128, true);
     s = skin.state();
-    EXPECT_EQ(s.title, "B");
+    ASSERT_NE(s.title, nullptr);
+    EXPECT_EQ(*s.title, "B");
     EXPECT_EQ(s.titleScroll, -5);
 }
 
