@@ -10,7 +10,8 @@
 // A touch's way: event source -> MyApplication::filterEvent ->
 // EventFilter -> the skin's hit test -> EventFilter::apply -> the player.
 // A frame's way: RefreshThread -> MyApplication::refresh -> the skin and
-// the playlist view -> Screen (canvas) -> the device.
+// the playlist view -> Screen (canvas) -> the device; and right after a touch
+// that changes the screen: EventFilter -> MyApplication::present -> the same.
 #include "app/brelko.h"
 
 #include <clocale>
@@ -61,11 +62,11 @@ void MyApplication::createMainWidget() {
     ZApplication::showMainWidget(mainWidget);
 }
 
-void MyApplication::showPlaylist() {
+void MyApplication::showPlaylist(const char* fontPath) {
     // Without the font the rows stay blank, but taps and scrolling still work.
-    if (!playlistView.openFont(PlaylistView::kFontPath))
-        std::fprintf(stderr, "brelko: cannot open the playlist font %s\n", PlaylistView::kFontPath);
-    playlistView.useSkin(skin);
+    if (!playlistView.openFont(fontPath))
+        logErr("brelko: cannot open the playlist font %s\n", fontPath);
+    playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
 }
 
@@ -95,20 +96,15 @@ void MyApplication::refresh(unsigned long tick) {
     }
     const unsigned int playTime = linked ? daemon.playTime() : 0;
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
-    const bool listShown = skin.playlistShown;
-    playlistView.setShown(listShown);
+    // The view itself is shown or hidden by the touch on the PL button (present()).
+    const bool listShown = skin.state().playlistShown;
     if (listShown && linked) {
         playlist->follow();
         playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
         playlist->fetch(playlistView.top(), PlaylistView::kRows);
     }
     screen.drawAndPresent([&] {
-        if (changed || RefreshThread::drawsTitle(tick)) skin.drawTitle();
-        skin.drawProgresBar(playTime);
-        if (!linked) skin.drawNoTime();
-        skin.drawVolume();
-        skin.drawControl();
-        skin.drawEqpl();
+        skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
         playlistView.draw([this](int position) { return playlist->row(position); });
     });
 }
@@ -129,7 +125,16 @@ void MyApplication::redrawMain() {
     screen.draw([this] { skin.drawMain(); });
 }
 
-void MyApplication::present() { screen.present(); }
+void MyApplication::present() {
+    // What touches change, drawn at once on this thread rather than at the
+    // next tick; the list from the rows the refresh thread has cached.
+    const bool listShown = skin.state().playlistShown;
+    screen.drawAndPresent([&] {
+        skin.drawTouched();
+        playlistView.setShown(listShown);
+        if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+    });
+}
 
 void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }
 
@@ -197,10 +202,11 @@ int main(int argc, char** argv) {
 
     QString installPath = QString::fromLatin1(argv[0]);
     installPath.truncate(installPath.findRev("/") + 1);
-    std::printf("Install path: %s\n", installPath.latin1());
+    logOut("Install path: %s\n", installPath.latin1());
 
     app.createMainWidget();
-    app.showPlaylist();
+    app.showPlaylist(settings.playlistFont.empty() ? PlaylistView::kDefaultFontPath
+                                                   : settings.playlistFont.c_str());
     app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
     // Returns after the close gesture or when the platform asks to quit; the
     // application's destruction then stops the refresh thread before the

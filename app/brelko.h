@@ -11,7 +11,7 @@
 //                                            // link.waitAtStart): printed, fails
 //   ...load the skin...
 //   app.createMainWidget();
-//   app.showPlaylist();         // after the skin is loaded
+//   app.showPlaylist(font);     // after the skin is loaded
 //   app.createRefreshThread();  // created stopped; the filter starts it
 //   return app.exec();          // destruction stops the thread
 //
@@ -50,7 +50,8 @@ public:
     // connectPlayer is false, after printing why, when there is no player.
     bool connectPlayer(const DaemonLink& link);
     void createMainWidget();
-    void showPlaylist();
+    // The playlist view, its rows in the outline font at `fontPath`.
+    void showPlaylist(const char* fontPath);
     void createRefreshThread();
 
 private:

@@ -166,9 +166,10 @@ void EventFilter::focusOut() {
 void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     if (!host.player()) return;
     // The list's touches are its own: none reaches the main window's controls.
-    if (playlist && skin.playlistShown && playlist->takes(x, y)) {
+    if (playlist && skin.state().playlistShown && playlist->takes(x, y)) {
         playlist->press(x, y, host.now());
         state_.capture = Capture::Playlist;
+        host.present();
         return;
     }
     // The hit tests in their order; the first that matches wins.
@@ -196,15 +197,17 @@ void EventFilter::touchMoved(unsigned int x, unsigned int y) {
         case Capture::Volume:
             if (skin.verifyVolMoved(x)) host.present();
             break;
-        case Capture::Buttons:
-            if (skin.verifyControlMoved(x, y)) host.present();
+        case Capture::Buttons:  // off every button, the held one lets go: shown too
+            skin.verifyControlMoved(x, y);
+            host.present();
             break;
         case Capture::SeekBar:
             skin.verifyProgressMoved(x);
             host.present();
             break;
-        case Capture::Playlist:  // the refresh thread shows the scrolled list
+        case Capture::Playlist:
             playlist->move(x, y, host.now());
+            host.present();
             break;
         case Capture::None:
             break;
@@ -233,7 +236,7 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
             break;
     }
     state_.capture = Capture::None;
-    if (captured != Capture::None && captured != Capture::Playlist) host.present();
+    if (captured != Capture::None) host.present();
 }
 
 void EventFilter::apply(const TouchAction& action) {

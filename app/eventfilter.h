@@ -66,7 +66,8 @@ public:
         virtual void stopRefresh() = 0;
         virtual bool refreshing() const = 0;
         // The screen: the whole main window drawn (shown with the next
-        // present), or the canvas presented as it stands.
+        // present), or what touches change drawn from the skin's state and
+        // the playlist view, and presented at once.
         virtual void redrawMain() = 0;
         virtual void present() = 0;
         // The full-screen main widget.

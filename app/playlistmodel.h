@@ -12,10 +12,14 @@
 //   model.fetch(view.top(), PlaylistView::kRows);      // only entries not cached yet
 //   view.draw([&](int position) { return model.row(position); });
 //
-// Threads: one thread (the refresh thread) uses it; the daemon connection
-// may be shared with others (Xmms2Control takes care of that).
+// Threads: one thread (the refresh thread) follows and fetches; size(),
+// current() and row() may be asked from any thread (the event-loop thread
+// draws the rows already cached after a touch), under the model's lock. No
+// request to the daemon is made under that lock. The daemon connection may be
+// shared with others (Xmms2Control takes care of that).
 #pragma once
 
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +44,8 @@ public:
     // `first + count + kMargin - 1` that are not cached.
     void fetch(int first, int count);
 
-    int size() const { return static_cast<int>(ids.size()); }
-    int current() const { return currentPosition; }
+    int size() const;
+    int current() const;
     // The entry's row; an empty one until it is fetched.
     PlaylistView::Row row(int position) const;
 
@@ -49,7 +53,8 @@ private:
     void read();
 
     Xmms2Control& daemon;
-    bool followed = false;
+    bool followed = false;    // the following thread's alone
+    mutable std::mutex lock;  // guards the playlist and the rows below
     std::vector<unsigned> ids;
     int currentPosition = -1;
     std::unordered_map<unsigned, PlaylistView::Row> rows;

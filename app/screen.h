@@ -5,7 +5,8 @@
 // Threads: the refresh thread redraws the changing parts of the main window
 // and presents them every tick (MyApplication::refresh); the event-loop
 // thread redraws the whole window on focus-in and on an honoured flip
-// opening, and presents the canvas after touches (EventFilter). Each of
+// opening, and redraws and presents what touches change right after each
+// (EventFilter, MyApplication::present). Each of
 // these runs whole under the one frame lock, so no frame on the screen mixes
 // the two threads' half-drawn work. Draw only through draw(),
 // drawAndPresent() and present().

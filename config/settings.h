@@ -30,7 +30,7 @@ struct Settings {
     std::string daemonPath;               // the daemon's address; empty: the client configuration's
     std::string events;                   // the event socket; empty: in XDG_RUNTIME_DIR
     bool startEvents = true;              // the start notification and focus-in at the first run
-    std::string playlistFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string playlistFont;             // the playlist's font file; empty: DejaVu Sans
 };
 
 struct SettingsResult {

@@ -5,10 +5,6 @@
 #include <stdlib.h>
 #include <zlib.h>
 
-double LUT_exponent = 1.0;
-double CRT_exponent = 2.2;
-double display_exponent = LUT_exponent * CRT_exponent;
-
 PngImage::PngImage()
     : file(nullptr),
       pngPtr(nullptr),
@@ -105,7 +101,7 @@ bool PngImage::decode() {
     png_set_strip_alpha(pngPtr);
     double fileGamma;
     if (png_get_gAMA(pngPtr, infoPtr, &fileGamma))
-        png_set_gamma(pngPtr, display_exponent, fileGamma);
+        png_set_gamma(pngPtr, displayExponent, fileGamma);
     // Lets png_read_image() assemble interlaced pictures without complaint.
     png_set_interlace_handling(pngPtr);
     png_read_update_info(pngPtr, infoPtr);

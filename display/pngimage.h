@@ -11,11 +11,6 @@
 #include <png.h>
 #include <stdio.h>
 
-// Screen gamma handed to libpng for files that carry a gAMA chunk.
-extern double LUT_exponent;
-extern double CRT_exponent;
-extern double display_exponent;
-
 class PngImage {
 public:
     PngImage();
@@ -44,6 +39,12 @@ public:
     unsigned int getRowBytes() const { return rowBytes; }
     int getChannels() const { return channels; }
 
+    // The screen gamma a file with a gAMA chunk is corrected for: the lookup
+    // table's exponent (1.0, none) times the display's (2.2). Takes effect at
+    // the next decode.
+    void setDisplayGamma(double exponent) { displayExponent = exponent; }
+    double displayGamma() const { return displayExponent; }
+
     // Drops the decoder and closes the file; keeps the decoded buffer.
     void freeResources();
 
@@ -64,6 +65,7 @@ private:
     int channels;
     png_uint_32 rowBytes;
     unsigned char* imageData;
+    double displayExponent = 1.0 * 2.2;
 };
 
 #endif

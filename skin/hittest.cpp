@@ -1,9 +1,8 @@
-// Touch hit tests of the main window: each `verify...` operation tests one
-// control's rectangle, updates the touch state that the next frame shows,
-// and on release reports what the touch means. Runs on the event-loop thread.
+// Touch hit tests of the main window; see hittest.h.
+#include "skin/hittest.h"
+
 #include "display/canvas.h"
 #include "skin/geometry.h"
-#include "skin/skinmanager.h"
 
 namespace {
 
@@ -31,136 +30,142 @@ constexpr Rect playlistButton{eqplLeft + eqplBtnSpace, eqplTop, eqplLeft + eqplB
 
 int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
+Hit taken(const MainState& s, bool taken) { return {s, {}, taken}; }
+Hit acted(const MainState& s, TouchAction action) { return {s, action, false}; }
+
+MainState withNothingHeld(MainState s) {
+    s.controlBtnPressed = false;
+    s.shufflePressed = false;
+    s.repeatPressed = false;
+    s.controlBtnIndex = -1;
+    return s;
+}
+
 }  // namespace
 
-TouchAction SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
-    if (!timeArea.contains(x, y)) return {};
-    timeMode = 1 - timeMode;
-    return {TouchAction::ToggleTimeMode};
+namespace hittest {
+
+Hit timePressed(const MainState& s, unsigned int x, unsigned int y) {
+    if (!timeArea.contains(x, y)) return acted(s, {});
+    MainState next = s;
+    next.timeMode = 1 - s.timeMode;
+    return acted(next, {TouchAction::ToggleTimeMode});
 }
 
-TouchAction SkinManager::verifyPlaylistButtonPressed(unsigned int x, unsigned int y) {
-    if (!playlistButton.contains(x, y)) return {};
-    playlistShown = !playlistShown;
-    return {TouchAction::TogglePlaylist};
+Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y) {
+    if (!playlistButton.contains(x, y)) return acted(s, {});
+    MainState next = s;
+    next.playlistShown = !s.playlistShown;
+    return acted(next, {TouchAction::TogglePlaylist});
 }
 
-bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {
-    if (!volumeBar.contains(x, y)) return false;
-    calcVolX(static_cast<int>(x));
-    volumePressed = true;
-    return true;
+Hit volumePressed(const MainState& s, unsigned int x, unsigned int y) {
+    if (!volumeBar.contains(x, y)) return taken(s, false);
+    MainState next = withVolumeX(s, static_cast<int>(x));
+    next.volumePressed = true;
+    return taken(next, true);
 }
 
-bool SkinManager::verifyVolMoved(unsigned int x) {
-    if (!volumeBar.containsX(x)) return false;
-    calcVolX(static_cast<int>(x));
-    return true;
+Hit volumeMoved(const MainState& s, unsigned int x) {
+    if (!volumeBar.containsX(x)) return taken(s, false);
+    return taken(withVolumeX(s, static_cast<int>(x)), true);
 }
 
-TouchAction SkinManager::verifyVolReleased(unsigned int x) {
-    calcVolX(static_cast<int>(x));
-    volumePressed = false;
-    const unsigned int level = static_cast<unsigned int>(volMaxVal) * volumeX / volMaxPos;
-    return {TouchAction::SetVolume, static_cast<long>(level)};
+Hit volumeReleased(const MainState& s, unsigned int x) {
+    MainState next = withVolumeX(s, static_cast<int>(x));
+    next.volumePressed = false;
+    const unsigned int level = static_cast<unsigned int>(volMaxVal) * next.volumeX / volMaxPos;
+    return acted(next, {TouchAction::SetVolume, static_cast<long>(level)});
 }
 
-bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
-    // Seeking only while playing, and within a known length (not in a stream).
-    if (status <= 0 || songLength == 0) return false;
-    if (!seekBar.contains(x, y)) return false;
-    // Position first: the refresh thread draws the held thumb as soon as it
-    // sees the flag, and must not draw it at a stale position.
-    calcPrX(static_cast<int>(x));
-    progressDragging = true;
-    return true;
+Hit progressPressed(const MainState& s, unsigned int x, unsigned int y) {
+    if (s.status <= 0 || s.songLength == 0 || !seekBar.contains(x, y)) return taken(s, false);
+    MainState next = withProgressX(s, static_cast<int>(x));
+    next.progressDragging = true;
+    return taken(next, true);
 }
 
-void SkinManager::verifyProgressMoved(unsigned int x) { calcPrX(static_cast<int>(x)); }
+Hit progressMoved(const MainState& s, unsigned int x) {
+    return taken(withProgressX(s, static_cast<int>(x)), true);
+}
 
-TouchAction SkinManager::verifyProgressReleased(unsigned int x) {
-    calcPrX(static_cast<int>(x));
-    progressDragging = false;
+Hit progressReleased(const MainState& s, unsigned int x) {
+    MainState next = withProgressX(s, static_cast<int>(x));
+    next.progressDragging = false;
     // The track may have become a stream since the press.
-    const unsigned long long length = songLength;
-    if (length == 0) return {};
+    const unsigned long long length = next.songLength;
+    if (length == 0) return acted(next, {});
     // 64-bit product: exact also for songs too long for 32 bits (> 23598 s).
-    const unsigned long long offset = static_cast<unsigned int>(progressX - prBarGuideBaseX);
+    const unsigned long long offset = static_cast<unsigned int>(next.progressX - prBarGuideBaseX);
     const unsigned long long target = 1000ULL * length * offset / prBarMaxPos;
-    return {TouchAction::Seek, static_cast<long>(target)};
+    return acted(next, {TouchAction::Seek, static_cast<long>(target)});
 }
 
-bool SkinManager::verifyControlPressed(unsigned int x, unsigned int y) {
+Hit controlPressed(const MainState& s, unsigned int x, unsigned int y) {
+    MainState next = s;
     if (transport.contains(x, y)) {
-        // Index before flag, so the refresh thread never highlights an old
-        // index (likewise when the finger slides below).
-        controlBtnIndex = buttonAt(x);
-        controlBtnPressed = true;
-        return true;
+        next.controlBtnIndex = buttonAt(x);
+        next.controlBtnPressed = true;
+        return taken(next, true);
     }
     if (shuffleRepeat.contains(x, y)) {
-        controlBtnPressed = false;
+        next.controlBtnPressed = false;
         // The gap column between the two sprites belongs to shuffle.
         if (x < static_cast<unsigned int>(repeatLeft))
-            shufflePressed = true;
+            next.shufflePressed = true;
         else
-            repeatPressed = true;
-        return true;
+            next.repeatPressed = true;
+        return taken(next, true);
     }
-    controlBtnIndex = -1;
-    return false;
+    next.controlBtnIndex = -1;
+    return taken(next, false);
 }
 
-bool SkinManager::verifyControlMoved(unsigned int x, unsigned int y) {
+Hit controlMoved(const MainState& s, unsigned int x, unsigned int y) {
+    MainState next = s;
     if (transport.contains(x, y)) {
         const int button = buttonAt(x);
-        if (!controlBtnPressed || controlBtnIndex != button) {
-            controlBtnIndex = button;
-            controlBtnPressed = true;
-            shufflePressed = false;
-            repeatPressed = false;
+        if (!s.controlBtnPressed || s.controlBtnIndex != button) {
+            next.controlBtnIndex = button;
+            next.controlBtnPressed = true;
+            next.shufflePressed = false;
+            next.repeatPressed = false;
         }
-        return true;
+        return taken(next, true);
     }
     if (shuffleRepeat.contains(x, y)) {
-        controlBtnPressed = false;
+        next.controlBtnPressed = false;
         const bool overShuffle = x < static_cast<unsigned int>(repeatLeft);
-        shufflePressed = overShuffle;
-        repeatPressed = !overShuffle;
-        return true;
+        next.shufflePressed = overShuffle;
+        next.repeatPressed = !overShuffle;
+        return taken(next, true);
     }
-    controlBtnPressed = false;
-    shufflePressed = false;
-    repeatPressed = false;
-    controlBtnIndex = -1;
-    return false;
+    return taken(withNothingHeld(s), false);
 }
 
-TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
-    // The button under the finger at release time acts, if any.
+Hit controlReleased(const MainState& s, unsigned int x, unsigned int y) {
+    const Hit over = controlMoved(s, x, y);
+    MainState next = over.state;
     TouchAction action;
-    if (verifyControlMoved(x, y)) {
-        if (controlBtnPressed) {
+    if (over.taken) {
+        if (next.controlBtnPressed) {
             // The transport strip's buttons, left to right.
-            static constexpr TouchAction::Kind transport[] = {TouchAction::Previous,
-                                                              TouchAction::Play, TouchAction::Pause,
-                                                              TouchAction::Stop, TouchAction::Next};
-            action.kind = transport[controlBtnIndex];
-        } else if (shufflePressed) {
+            static constexpr TouchAction::Kind strip[] = {TouchAction::Previous, TouchAction::Play,
+                                                          TouchAction::Pause, TouchAction::Stop,
+                                                          TouchAction::Next};
+            action.kind = strip[next.controlBtnIndex];
+        } else if (next.shufflePressed) {
             action.kind = TouchAction::Shuffle;
-        } else if (repeatPressed) {
-            const bool on = !repeat;
-            repeat = on;
-            action = {TouchAction::Repeat, on ? 1 : 0};
+        } else if (next.repeatPressed) {
+            next.repeat = !next.repeat;
+            action = {TouchAction::Repeat, next.repeat ? 1 : 0};
         }
     }
-    controlBtnIndex = -1;
-    controlBtnPressed = false;
-    shufflePressed = false;
-    repeatPressed = false;
-    return action;
+    return acted(withNothingHeld(next), action);
 }
 
-TouchAction SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
-    return closeBox.contains(x, y) ? TouchAction{TouchAction::Close} : TouchAction{};
+Hit closePressed(const MainState& s, unsigned int x, unsigned int y) {
+    return acted(s, closeBox.contains(x, y) ? TouchAction{TouchAction::Close} : TouchAction{});
 }
+
+}  // namespace hittest

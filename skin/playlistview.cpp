@@ -6,7 +6,7 @@
 
 #include "display/canvas.h"
 #include "display/graphics.h"
-#include "skin/skinmanager.h"
+#include "skin/sheets.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ bool PlaylistView::openFont(const char* path) {
     return fontOpen;
 }
 
-void PlaylistView::useSkin(SkinManager& skin) {
+void PlaylistView::useSkin(SkinSheets& skin) {
     std::lock_guard<std::mutex> hold(lock);
     sheet = &skin.plEditImage;
     // Text the colour of its background cannot be read: most often no

@@ -7,8 +7,8 @@
 // entries it shows; the rows' texts come from its caller at drawing time.
 //
 //   PlaylistView view(screen.graphics(), screen.canvas());
-//   view.openFont(PlaylistView::kFontPath);
-//   view.useSkin(skin);                                  // after skin.load
+//   view.openFont(PlaylistView::kDefaultFontPath);
+//   view.useSkin(skin.sheets());                         // after skin.load
 //   ...each refresh (refresh thread):
 //   view.setEntries(count, current, time(nullptr));      // follows the current entry
 //   fetch(view.top(), PlaylistView::kRows);
@@ -20,8 +20,8 @@
 // draw() repaints only the rows whose content changed, and the frame only
 // when it is not on the canvas yet, so an idle refresh leaves the canvas as
 // it was. Threads: every operation takes the view's own lock, so the
-// refresh thread may draw while the event-loop thread hands it touches;
-// draw() must run under the screen's frame lock.
+// refresh thread may draw while the event-loop thread hands it touches and
+// draws what they changed; draw() must run under the screen's frame lock.
 #pragma once
 
 #include <ctime>
@@ -35,7 +35,7 @@
 class Canvas;
 class Graphics;
 class PngImage;
-class SkinManager;
+class SkinSheets;
 
 class PlaylistView {
 public:
@@ -65,14 +65,16 @@ public:
     PlaylistView(const PlaylistView&) = delete;
     PlaylistView& operator=(const PlaylistView&) = delete;
 
-    // DejaVu Sans, from Debian's fonts-dejavu-core.
-    static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // The font the program uses unless told otherwise: DejaVu Sans, from
+    // Debian's fonts-dejavu-core.
+    static constexpr const char* kDefaultFontPath =
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // Opens the outline font (a TrueType file); false when FreeType cannot.
     // Without a font the rows show their backgrounds only.
     bool openFont(const char* path);
     // Takes the frame sheet and colours of a loaded skin; the frame and every
     // row are drawn anew.
-    void useSkin(SkinManager& skin);
+    void useSkin(SkinSheets& sheets);
 
     // Shown, the view draws the list; hidden, it blacks the area once.
     void setShown(bool shown);

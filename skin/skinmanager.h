@@ -1,5 +1,6 @@
-// The skin: the sprite sheets of a skin directory, the playlist colours it
-// names, and all state of the main window that is drawn from the sheets.
+// The skin of the main window: its sheets (skin/sheets.h, loaded once), the
+// window's state (skin/mainstate.h) under one lock, and the drawing
+// (skin/mainwindow.h) and hit tests (skin/hittest.h) over them.
 //
 // Use: construct once, `load("winamp", &g)` once to read res/winamp and bind
 // the skin to a Graphics, then feed it with the `set...` operations, repaint
@@ -8,38 +9,30 @@
 // which change the touch state and report what a touch means (TouchAction)
 // for the application to carry out.
 //
-// Threads: the refresh thread stores the song and status and draws; the
-// event-loop thread answers touches, sets the volume and draws the
-// background. Every field that both threads touch is atomic, and the title
-// text is swapped and read under `titleLock`, so neither side can see a
-// half-written value. The hit tests live in hittest.cpp.
+// Threads: the refresh thread stores the song and status and draws each
+// tick's frame; the event-loop thread answers touches (it alone changes the
+// touch state), sets the volume and draws what touches change. Every
+// operation reads or writes the state under the one lock, and each drawing
+// operation draws from one snapshot taken under it; drawing itself must run
+// under the screen's frame lock.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 
-#include "display/pngimage.h"
-#include "skin/touchaction.h"
+#include "skin/hittest.h"
+#include "skin/mainstate.h"
+#include "skin/sheets.h"
 
 class Graphics;
-class XmmsFont;
-
-// New malloc'ed copy of `s` with every byte passed through the C library's
-// toupper; the caller frees it.
-char* toupper(const char* s);
 
 class SkinManager {
 public:
     SkinManager() = default;
-    ~SkinManager();
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;
 
-    // Reads the sheets and PLEDIT.TXT of the skin directory that `name`
-    // resolves to (resolveSkinDir in skin/skinfiles.h: res/NAME, an installed
-    // skin or a path) and draws on `g` from then on. A sheet that is missing
-    // or does not decode is taken from the built-in default skin. Prints its
-    // progress; always returns 0.
+    // Reads the skin's sheets (SkinSheets::load, which prints its progress)
+    // and draws on `g` from then on. Always returns 0.
     int load(const char* name, Graphics* g);
 
     // State setters; they draw nothing. A length of 0 is a stream or an entry
@@ -53,7 +46,9 @@ public:
     void calcVolX(int x);
     void calcPrX(int x);
 
-    // Each repaints one region of the main window.
+    // Each repaints one region of the main window. drawTitle() moves the
+    // title's scroll on by one; drawProgresBar() keeps `seconds` for later
+    // redraws and shows a released seek thumb for one more frame.
     void drawMain();
     void drawProgresBar(unsigned int seconds);
     void drawNoTime();  // blanks the time display that drawProgresBar fills
@@ -61,6 +56,14 @@ public:
     void drawControl();
     void drawEqpl();
     void drawTitle();
+
+    // The refresh tick's frame from one snapshot: the title (when `title`),
+    // the seek bar and the time `seconds` (blanked when not `timeShown`),
+    // the volume, the buttons and the PL button.
+    void drawTick(bool title, unsigned int seconds, bool timeShown);
+    // What touches change, from one snapshot, between ticks: the seek bar
+    // and time as the last tick drew them, the volume, the buttons and PL.
+    void drawTouched();
 
     // Touch hit tests, in screen coordinates. The press and move tests say
     // whether their control takes the touch; the releases, the time display
@@ -79,60 +82,33 @@ public:
     // The PL button: shows or hides the playlist view (TogglePlaylist).
     TouchAction verifyPlaylistButtonPressed(unsigned int x, unsigned int y);
 
-    // Playlist colours of PLEDIT.TXT, section Text; the playlist view draws with them.
-    unsigned int colorNormal = 0;
-    unsigned int colorCurrent = 0;
-    unsigned int colorNormalBG = 0;
-    unsigned int colorSelectedBG = 0;
+    // A consistent copy of the state.
+    MainState state() const;
+    // Replaces the state: for tools and tests that show a given one.
+    void setState(const MainState& s);
 
-    // The sheets, in the order they are loaded.
-    PngImage mainImage;
-    PngImage plEditImage;
-    PngImage textImage;
-    PngImage numImage;
-    PngImage playPauseImage;
-    PngImage monoStereoImage;
-    PngImage cButtonsImage;
-    PngImage posBarImage;
-    PngImage shuffleRepImage;
-    PngImage titleBarImage;
-    PngImage volumeImage;
-
-    XmmsFont* skinFont = nullptr;  // owned; over numImage and textImage
-    Graphics* graphics = nullptr;  // not owned
-
-    // Song and playback state, written by the refresh thread.
-    std::atomic<unsigned int> songLength{0};  // seconds
-    std::atomic<unsigned int> frequency{44};  // kHz
-    std::atomic<unsigned int> bitrate{64};    // kbit/s
-    std::atomic<bool> stereo{true};
-    char* title = nullptr;        // upper case, malloc'ed; guarded by titleLock
-    int titleScroll = -5;         // guarded by titleLock
-    unsigned int titleCells = 0;  // cells the last title piece covered; guarded by titleLock
-    std::atomic<int> status{0};   // 1 playing, 0 paused, -1 stopped
-    // Lit buttons. The daemon's repeat-all setting; shuffle has no lasting
-    // state (its button shuffles once and is lit only while held).
-    std::atomic<bool> shuffle{false};
-    std::atomic<bool> repeat{false};
-    // The playlist view below the main window is shown; its PL button lit.
-    std::atomic<bool> playlistShown{true};
-
-    // Touch state, written by the event-loop thread (progressHold by the
-    // refresh thread).
-    std::atomic<bool> progressDragging{false};
-    std::atomic<int> progressX{0};  // held thumb's centre, 31..213
-    std::atomic<bool> progressHold{false};
-    std::atomic<int> timeMode{0};  // 0 elapsed, 1 remaining
-    std::atomic<int> volumeX{0};   // 0..volMaxPos
-    std::atomic<bool> volumePressed{false};
-    std::atomic<bool> controlBtnPressed{false};
-    std::atomic<int> controlBtnIndex{-1};  // 0..4, -1 for none
-    std::atomic<bool> shufflePressed{false};
-    std::atomic<bool> repeatPressed{false};
-
-    std::mutex titleLock;
+    SkinSheets& sheets() { return sheets_; }
+    Graphics* graphics() const { return graphics_; }
 
 private:
-    // A number field: one TEXT cell per character, 5 pixels apart.
-    void drawField(const char* text, int x, int y);
+    // Runs `change` on the state under the lock; returns what it returns.
+    template <typename Change>
+    auto update(Change&& change) {
+        std::lock_guard<std::mutex> hold(lock);
+        return change(state_);
+    }
+    // Applies a hit test's outcome to the state.
+    template <typename Test>
+    Hit hit(Test&& test) {
+        return update([&](MainState& s) {
+            Hit outcome = test(static_cast<const MainState&>(s));
+            s = outcome.state;
+            return outcome;
+        });
+    }
+
+    SkinSheets sheets_;
+    Graphics* graphics_ = nullptr;  // not owned
+    mutable std::mutex lock;        // guards state_
+    MainState state_;
 };

@@ -153,8 +153,8 @@ struct Setup {
         if (!control) throw std::runtime_error(failure);
         model = std::make_unique<PlaylistModel>(*control);
         view = std::make_unique<PlaylistView>(graphics.get(), canvas.get());
-        view->openFont(PlaylistView::kFontPath);
-        view->useSkin(skin);
+        view->openFont(PlaylistView::kDefaultFontPath);
+        view->useSkin(skin.sheets());
     }
     // One refresh of the view, as MyApplication::refresh does it; rows drawn.
     int refresh() {

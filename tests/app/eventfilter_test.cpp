@@ -234,7 +234,9 @@ class Transitions : public ::testing::TestWithParam<Case> {};
 TEST_P(Transitions, MoveTheStateAndActAsTheTableSays) {
     const Case& c = GetParam();
     SkinManager skin;
-    skin.songLength = 300;
+    MainState song;
+    song.songLength = 300;
+    skin.setState(song);
     Recorder host;
     host.threadRunning = c.refreshing;
     host.playerPresent = c.player;
@@ -244,7 +246,7 @@ TEST_P(Transitions, MoveTheStateAndActAsTheTableSays) {
     EXPECT_EQ(filter.state(), c.after);
     EXPECT_EQ(host.printed, c.printed);
     EXPECT_EQ(host.calls, c.made);
-    EXPECT_EQ(skin.volumeX, c.volumeX);
+    EXPECT_EQ(skin.state().volumeX, c.volumeX);
 }
 
 const Calls callActions = {"stopRefresh",    "stop",  "processEvents",
@@ -395,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case("MoveOffTheVolumeBar", S(Started).touching(Capture::Volume), touch(300, 63, true),
              S(Started).touching(Capture::Volume)),
         Case("MoveOffTheButtons", S(Started).touching(Capture::Buttons), touch(40, 120, true),
-             S(Started).touching(Capture::Buttons)),
+             S(Started).touching(Capture::Buttons))
+            .calls({"present"}),
         Case("MoveAnywhereWithTheSeekBar", S(Started).touching(Capture::SeekBar),
              touch(400, 500, true), S(Started).touching(Capture::SeekBar))
             .calls({"present"}),
@@ -471,14 +474,14 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
         {"tap on row 2 plays entry 2",
          true,
          {touch(100, row2, true), touch(102, row2 + 2, false)},
-         {"playPosition 2"},
+         {"present", "playPosition 2", "present"},
          0,
          true,
          Capture::None},
         {"a press in the list is the list's capture",
          true,
          {touch(100, 300, true)},
-         {},
+         {"present"},
          0,
          true,
          Capture::Playlist},
@@ -486,14 +489,14 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
          true,
          {touch(100, 300, true), touch(100, 280, true), touch(100, 248, true),
           touch(100, 248, false)},
-         {},
+         {"present", "present", "present", "present"},
          4,
          true,
          Capture::None},
         {"a drag from the list over the volume bar leaves the volume alone",
          true,
          {touch(100, 200, true), touch(100, 63, true), touch(100, 63, false)},
-         {},
+         {"present", "present", "present"},
          10,
          true,
          Capture::None},
@@ -532,7 +535,9 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SkinManager skin;
-        skin.playlistShown = c.shown;
+        MainState shown;
+        shown.playlistShown = c.shown;
+        skin.setState(shown);
         PlaylistView view(&graphics, &canvas);
         view.setEntries(50, -1, kNow);
         Recorder host;
@@ -541,7 +546,7 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
         for (const UserEvent& event : c.touches) filter.handle(event);
         EXPECT_EQ(host.calls, c.calls);
         EXPECT_EQ(view.top(), c.top);
-        EXPECT_EQ(skin.playlistShown, c.shownAfter);
+        EXPECT_EQ(skin.state().playlistShown, c.shownAfter);
         EXPECT_EQ(filter.state().capture, c.capture);
     }
 }

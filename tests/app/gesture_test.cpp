@@ -1,5 +1,5 @@
 // Touch gestures with the real program: capture by the control a touch began
-// on, copies to the screen, and the close gesture.
+// on, copies to the screen (at once, without a refresh), and the close gesture.
 #include <gtest/gtest.h>
 
 #include "tests/app/session.h"
@@ -83,6 +83,48 @@ TEST(Gestures, TheControlATouchBeganOnTakesItsMovesAndRelease) {
         EXPECT_EQ(output[output.size() - 2], "Destroying canvas ... ");
         EXPECT_EQ(output.back(), "Destroyed canvas ... ");
     }
+}
+
+// The pixels of a screen rectangle in the frame file (three bytes a pixel).
+std::string area(const std::string& frame, int left, int top, int right, int bottom) {
+    std::string pixels;
+    for (int y = top; y < bottom; ++y)
+        pixels += frame.substr(static_cast<size_t>((y * 240 + left) * 3),
+                               static_cast<size_t>((right - left) * 3));
+    return pixels;
+}
+
+// With the refresh thread never started, whatever a touch changes is on the
+// screen by the time the touch is answered.
+TEST(Gestures, ATouchIsOnTheScreenWithoutWaitingForARefresh) {
+    Session s;
+    ASSERT_TRUE(s.ready());
+    const std::size_t mark = s.mark();
+    auto timeDisplay = [&] { return area(s.app.frame(), 31, 26, 93, 39); };
+    auto playButton = [&] { return area(s.app.frame(), 38, 88, 61, 106); };
+    auto tapTime = [&] {
+        EXPECT_EQ(s.send(PRESS_TIME), "ok");
+        EXPECT_EQ(s.send("mouse 50 30 0"), "ok");
+    };
+    // The start-up song (5:00) as remaining and as elapsed time, in turn.
+    tapTime();
+    ASSERT_EQ(s.app.frame().size(), 230400u);
+    const std::string remaining = timeDisplay();
+    tapTime();
+    const std::string elapsed = timeDisplay();
+    tapTime();
+    EXPECT_NE(remaining, elapsed);
+    EXPECT_EQ(timeDisplay(), remaining);
+    // The play button held, then let go as the finger slides off it.
+    EXPECT_EQ(s.send(PRESS_PLAY), "ok");
+    const std::string held = playButton();
+    EXPECT_EQ(s.send("mouse 45 130 1"), "ok");
+    EXPECT_NE(playButton(), held);
+    EXPECT_EQ(s.send("mouse 45 130 0"), "ok");
+    // No tick ran: the frames were the touches' own.
+    EXPECT_FALSE(contains(s.requestsSince(mark), "playback_playtime"));
+    EXPECT_FALSE(contains(s.requestsSince(mark), "playback_start"));
+    EXPECT_EQ(s.close(), 0);
 }
 
 TEST(Gestures, SeekBarTakesTheGestureWhilePlaying) {

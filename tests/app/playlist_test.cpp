@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "config/log.h"
 #include "display/canvas.h"
 #include "display/graphics.h"
 #include "display/output.h"
@@ -79,12 +80,11 @@ public:
         Canvas canvas(nullptr);
         Graphics graphics(&canvas);
         SkinManager skin;
-        ::testing::internal::CaptureStdout();
+        LogCapture quiet;
         skin.load(skinDir.c_str(), &graphics);
-        ::testing::internal::GetCapturedStdout();
         PlaylistView view(&graphics, &canvas);
-        view.openFont(PlaylistView::kFontPath);
-        view.useSkin(skin);
+        view.openFont(PlaylistView::kDefaultFontPath);
+        view.useSkin(skin.sheets());
         view.setEntries(count, current, 0);
         view.press(100, 300, 0);
         view.move(100, 300 - kRowHeight * top, 0);
@@ -213,6 +213,11 @@ TEST(PlaylistView, ADragScrollsTheListByTheFingersDistance) {
         EXPECT_EQ(run.app->send("mouse 120 " + std::to_string(y) + " 1"), "ok");
     EXPECT_EQ(run.app->send("mouse 120 " + std::to_string(300 - down) + " 0"), "ok");
     EXPECT_TRUE(run.shows(run.expected(generated, 10000, -1, 3)));
+    // The scrolled list shows at once from the rows cached; the refresh
+    // thread fetches the new margin in its next tick, done once a later tick
+    // has begun.
+    for (int tick = 0; tick < 2; ++tick)
+        ASSERT_TRUE(run.daemon.waitForLine("playback_playtime", run.daemon.log().size()));
     EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0") - fetched, 3);  // the new rows
     EXPECT_EQ(run.sent("set_next"), 0);                                      // a drag is no tap
 }

@@ -10,9 +10,11 @@
 #include <xmmsclient/xmmsclient.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/log.h"
@@ -107,6 +109,35 @@ TEST_F(PlaylistModelTest, ReadsTheListOnceAndOnlyTheRowsInView) {
         EXPECT_EQ(sent.size(), static_cast<size_t>(s.infoRequests)) << s.what;
     }
     EXPECT_EQ(model->row(9999).text, "Artist 100 - Track 10000");
+}
+
+// The event thread draws the rows cached while the refresh thread fetches
+// more: every row it reads is either not fetched yet or the entry's own.
+TEST_F(PlaylistModelTest, RowsCanBeReadWhileTheModelFetches) {
+    start("", {"--generate", "10000"});
+    model->follow();
+    const int entries = 200;
+    std::atomic<bool> done{false};
+    Lines wrong;
+    std::thread reader([&] {
+        while (!done) {
+            for (int position = 0; position < std::min(model->size(), entries); ++position) {
+                const std::string text = model->row(position).text;
+                const int track = position + 1;
+                const std::string own = "Artist " + std::to_string((track + 99) / 100) +
+                                        " - Track " + std::to_string(track);
+                if (!text.empty() && text != own) wrong.push_back(text);
+            }
+        }
+    });
+    for (int first = 0; first < entries; first += PlaylistView::kRows) {
+        model->follow();
+        model->fetch(first, PlaylistView::kRows);
+    }
+    done = true;
+    reader.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong rows, the first " << wrong.front();
+    EXPECT_EQ(model->row(entries - 1).text, "Artist 2 - Track 200");
 }
 
 // Another client of the same daemon.

@@ -89,11 +89,13 @@ TEST(Startup, EndsWithStatusOneWithoutADaemon) {
 }
 
 // The null display: nothing drawn, no device read, the event socket alone
-// drives it, and the program plays and ends as on a framebuffer.
+// drives it, and the program plays and ends as on a framebuffer. The font
+// setting reaches the playlist view.
 TEST(Startup, NullDisplayPlaysAndQuitsWithoutTouchingTheFramebuffer) {
     Standin daemon;
     ASSERT_TRUE(daemon.ok()) << daemon.error();
-    BrelkoRun run({"XMMS_PATH=" + daemon.path(), "BRELKO_DISPLAY=null"});
+    BrelkoRun run({"XMMS_PATH=" + daemon.path(), "BRELKO_DISPLAY=null",
+                   "BRELKO_PLAYLIST_FONT=/nonexistent/font.ttf"});
     ASSERT_TRUE(run.waitUntilListening()) << run.errorOutput();
     ASSERT_TRUE(daemon.waitForLine("playback_playtime"));  // the refresh thread runs
     EXPECT_EQ(run.send("key 0x1005 press"), "ok");
@@ -106,7 +108,7 @@ TEST(Startup, NullDisplayPlaysAndQuitsWithoutTouchingTheFramebuffer) {
     EXPECT_GE(indexOf(lines, "loading winamp"), 0);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "Destroyed canvas ... ");
-    EXPECT_EQ(run.errorOutput(), "");
+    EXPECT_EQ(run.errorOutput(), "brelko: cannot open the playlist font /nonexistent/font.ttf\n");
     EXPECT_EQ(run.frame().size(), 0u);
 }
 

@@ -291,9 +291,11 @@ TEST_P(RoundTrip, EverySpriteComesFromItsClassicPlace) {
          }},
         {"held thumb, remaining time",
          [&] {
-             skin->timeMode = 1;
-             skin->progressDragging = true;
-             skin->progressX = 100;
+             MainState state = skin->state();
+             state.timeMode = 1;
+             state.progressDragging = true;
+             state.progressX = 100;
+             skin->setState(state);
              skin->drawProgresBar(205);
          },
          {
@@ -315,7 +317,9 @@ TEST_P(RoundTrip, EverySpriteComesFromItsClassicPlace) {
          }},
         {"held volume thumb",
          [&] {
-             skin->volumePressed = true;
+             MainState state = skin->state();
+             state.volumePressed = true;
+             skin->setState(state);
              skin->drawVolume();
          },
          {{&volume, 0, 423, 14, 10, 108, 59, "held thumb"}}},
@@ -328,10 +332,12 @@ TEST_P(RoundTrip, EverySpriteComesFromItsClassicPlace) {
          }},
         {"held and toggled buttons",
          [&] {
-             skin->controlBtnPressed = true;
-             skin->controlBtnIndex = 2;
-             skin->shuffle = true;
-             skin->repeatPressed = true;
+             MainState state = skin->state();
+             state.controlBtnPressed = true;
+             state.controlBtnIndex = 2;
+             state.shuffle = true;
+             state.repeatPressed = true;
+             skin->setState(state);
              skin->drawControl();
          },
          {
@@ -355,10 +361,10 @@ TEST_P(RoundTrip, EverySpriteComesFromItsClassicPlace) {
     }
 
     if (recipe.ourArt) {  // PLEDIT.TXT's colours, the missing one from the built-in skin
-        EXPECT_EQ(skin->colorNormal, 0x00FF00u);
-        EXPECT_EQ(skin->colorCurrent, 0xFFFFFFu);
-        EXPECT_EQ(skin->colorNormalBG, 0x000000u);
-        EXPECT_EQ(skin->colorSelectedBG, 0x183A36u);
+        EXPECT_EQ(skin->sheets().colorNormal, 0x00FF00u);
+        EXPECT_EQ(skin->sheets().colorCurrent, 0xFFFFFFu);
+        EXPECT_EQ(skin->sheets().colorNormalBG, 0x000000u);
+        EXPECT_EQ(skin->sheets().colorSelectedBG, 0x183A36u);
     }
 }
 

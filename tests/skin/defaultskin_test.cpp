@@ -10,7 +10,7 @@
 namespace {
 
 struct Sprite {
-    PngImage SkinManager::*sheet;
+    PngImage SkinSheets::*sheet;
     int srcX, srcY, width, height, dstX, dstY;
 };
 
@@ -39,7 +39,7 @@ struct Sprite {
 
 Sprite glyph(char c, int index) {
     const Point cell = textCell(c);
-    return {&SkinManager::textImage, cell.x, cell.y, 5, 6, 142 + 5 * index, 26};
+    return {&SkinSheets::textImage, cell.x, cell.y, 5, 6, 142 + 5 * index, 26};
 }
 
 TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
@@ -54,7 +54,7 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
     skin->setSongInfo(278, "Brelko Quartet", 44, 320, true);
     skin->setStatus(1, false, false);
     skin->setVolume(60);
-    const int half = static_cast<int>(skin->monoStereoImage.getWidth()) / 2;
+    const int half = static_cast<int>(skin->sheets().monoStereoImage.getWidth()) / 2;
     const struct {
         const char* what;
         std::function<void()> draw;
@@ -62,58 +62,60 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
     } steps[] = {
         {"background",
          [&] { skin->drawMain(); },
-         {{&SkinManager::mainImage, 0, 15, 240, 101, 0, 15},
-          {&SkinManager::titleBarImage, 27, 0, 240, 15, 0, 0}}},
+         {{&SkinSheets::mainImage, 0, 15, 240, 101, 0, 15},
+          {&SkinSheets::titleBarImage, 27, 0, 240, 15, 0, 0}}},
         {"seek bar and time",
          [&] { skin->drawProgresBar(205); },
-         {{&SkinManager::posBarImage, 0, 0, 150 - 16, 10, 16, 72},
-          {&SkinManager::posBarImage, 212, 0, 30, 10, 150, 72},
-          {&SkinManager::numImage, 90, 0, 9, 13, 31, 26},
-          {&SkinManager::numImage, 0, 0, 9, 13, 41, 26},
-          {&SkinManager::numImage, 27, 0, 9, 13, 53, 26},
-          {&SkinManager::numImage, 18, 0, 9, 13, 72, 26},
-          {&SkinManager::numImage, 45, 0, 9, 13, 84, 26}}},
+         {{&SkinSheets::posBarImage, 0, 0, 150 - 16, 10, 16, 72},
+          {&SkinSheets::posBarImage, 212, 0, 30, 10, 150, 72},
+          {&SkinSheets::numImage, 90, 0, 9, 13, 31, 26},
+          {&SkinSheets::numImage, 0, 0, 9, 13, 41, 26},
+          {&SkinSheets::numImage, 27, 0, 9, 13, 53, 26},
+          {&SkinSheets::numImage, 18, 0, 9, 13, 72, 26},
+          {&SkinSheets::numImage, 45, 0, 9, 13, 84, 26}}},
         {"volume",
          [&] { skin->drawVolume(); },
-         {{&SkinManager::volumeImage, 0, 287, 38, 10, 70, 59},
-          {&SkinManager::volumeImage, 0, 422, 14, 10, 108, 59}}},
+         {{&SkinSheets::volumeImage, 0, 287, 38, 10, 70, 59},
+          {&SkinSheets::volumeImage, 0, 422, 14, 10, 108, 59}}},
         {"buttons",
          [&] { skin->drawControl(); },
-         {{&SkinManager::cButtonsImage, 0, 0, 114, 18, 15, 88},
-          {&SkinManager::shuffleRepImage, 29, 1, 45, 13, 159, 89},
-          {&SkinManager::shuffleRepImage, 1, 1, 27, 13, 205, 89}}},
+         {{&SkinSheets::cButtonsImage, 0, 0, 114, 18, 15, 88},
+          {&SkinSheets::shuffleRepImage, 29, 1, 45, 13, 159, 89},
+          {&SkinSheets::shuffleRepImage, 1, 1, 27, 13, 205, 89}}},
         {"held and toggled buttons",
          [&] {
-             skin->controlBtnPressed = true;
-             skin->controlBtnIndex = 2;
-             skin->shuffle = true;
-             skin->repeatPressed = true;
+             MainState state = skin->state();
+             state.controlBtnPressed = true;
+             state.controlBtnIndex = 2;
+             state.shuffle = true;
+             state.repeatPressed = true;
+             skin->setState(state);
              skin->drawControl();
          },
-         {{&SkinManager::cButtonsImage, 46, 18, 22, 18, 61, 88},
-          {&SkinManager::shuffleRepImage, 29, 31, 45, 13, 159, 89},
-          {&SkinManager::shuffleRepImage, 1, 16, 27, 13, 205, 89}}},
+         {{&SkinSheets::cButtonsImage, 46, 18, 22, 18, 61, 88},
+          {&SkinSheets::shuffleRepImage, 29, 31, 45, 13, 159, 89},
+          {&SkinSheets::shuffleRepImage, 1, 16, 27, 13, 205, 89}}},
         {"EQ and PL",
          [&] { skin->drawEqpl(); },
-         {{&SkinManager::shuffleRepImage, 1, 62, 21, 10, 186, 59},
-          {&SkinManager::shuffleRepImage, 23, 74, 21, 10, 208, 59}}},  // lit: the list shows
+         {{&SkinSheets::shuffleRepImage, 1, 62, 21, 10, 186, 59},
+          {&SkinSheets::shuffleRepImage, 23, 74, 21, 10, 208, 59}}},  // lit: the list shows
         {"song information",
          [&] { skin->drawTitle(); },
-         {{&SkinManager::playPauseImage, 0, 0, 9, 9, 20, 28},
-          {&SkinManager::textImage, 65, 6, 4, 6, 102, 26},
-          {&SkinManager::textImage, 0, 6, 4, 6, 107, 26},
-          {&SkinManager::textImage, 20, 6, 4, 6, 112, 26},
-          {&SkinManager::textImage, 60, 6, 4, 6, 117, 26},
-          {&SkinManager::textImage, 15, 6, 4, 6, 122, 26},
-          {&SkinManager::textImage, 40, 6, 4, 6, 127, 26},
-          {&SkinManager::textImage, 70, 6, 4, 6, 132, 26},
-          {&SkinManager::textImage, 15, 6, 4, 6, 105, 43},
-          {&SkinManager::textImage, 10, 6, 4, 6, 110, 43},
-          {&SkinManager::textImage, 0, 6, 4, 6, 115, 43},
-          {&SkinManager::textImage, 20, 6, 4, 6, 151, 43},
-          {&SkinManager::textImage, 20, 6, 4, 6, 156, 43},
-          {&SkinManager::monoStereoImage, half, 12, half, 12, 176, 41},
-          {&SkinManager::monoStereoImage, 0, 0, half, 12, 204, 41},
+         {{&SkinSheets::playPauseImage, 0, 0, 9, 9, 20, 28},
+          {&SkinSheets::textImage, 65, 6, 4, 6, 102, 26},
+          {&SkinSheets::textImage, 0, 6, 4, 6, 107, 26},
+          {&SkinSheets::textImage, 20, 6, 4, 6, 112, 26},
+          {&SkinSheets::textImage, 60, 6, 4, 6, 117, 26},
+          {&SkinSheets::textImage, 15, 6, 4, 6, 122, 26},
+          {&SkinSheets::textImage, 40, 6, 4, 6, 127, 26},
+          {&SkinSheets::textImage, 70, 6, 4, 6, 132, 26},
+          {&SkinSheets::textImage, 15, 6, 4, 6, 105, 43},
+          {&SkinSheets::textImage, 10, 6, 4, 6, 110, 43},
+          {&SkinSheets::textImage, 0, 6, 4, 6, 115, 43},
+          {&SkinSheets::textImage, 20, 6, 4, 6, 151, 43},
+          {&SkinSheets::textImage, 20, 6, 4, 6, 156, 43},
+          {&SkinSheets::monoStereoImage, half, 12, half, 12, 176, 41},
+          {&SkinSheets::monoStereoImage, 0, 0, half, 12, 204, 41},
           glyph('B', 0),
           glyph('R', 1),
           glyph('K', 4),
@@ -125,7 +127,7 @@ TEST_F(SkinTest, DefaultSkinDrawsEverySpriteWhole) {
     for (const auto& step : steps) {
         step.draw();
         for (const Sprite& s : step.sprites) {
-            EXPECT_TRUE(showsSprite(*canvas, (*skin).*(s.sheet), s))
+            EXPECT_TRUE(showsSprite(*canvas, skin->sheets().*(s.sheet), s))
                 << step.what << ": sprite from (" << s.srcX << "," << s.srcY << ") at (" << s.dstX
                 << "," << s.dstY << ")";
         }

@@ -1,12 +1,13 @@
-// Touch hit tests: tables of touches with the state each leaves and what
-// each means (the action the skin reports for the application to carry out).
+// Touch hit tests (the pure functions of skin/hittest.h): tables of touches
+// with the state each leaves and what each means (the action the skin
+// reports for the application to carry out).
+#include "skin/hittest.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "skin/skinmanager.h"
 
 // Names the action in failure messages: "Seek 150000", "Play".
 void PrintTo(const TouchAction& action, std::ostream* os) {
@@ -26,9 +27,15 @@ using Actions = std::vector<TouchAction>;
 const TouchAction none{};
 TouchAction act(TouchAction::Kind kind, long value = 0) { return {kind, value}; }
 
+// Takes a hit test's outcome into `s`, as the skin does with its state.
+Hit step(MainState& s, const Hit& hit) {
+    s = hit.state;
+    return hit;
+}
+
 class HitTest : public ::testing::Test {
 protected:
-    SkinManager skin;
+    MainState state;
 };
 
 TEST_F(HitTest, TimeDisplayTogglesElapsedAndRemaining) {
@@ -39,10 +46,11 @@ TEST_F(HitTest, TimeDisplayTogglesElapsedAndRemaining) {
                    {93, 30, false}, {50, 25, false}, {50, 39, false}, {50, 30, true}};
     int mode = 0;
     for (const auto& t : touches) {
-        EXPECT_EQ(skin.verifyTimePressed(t.x, t.y), t.hit ? act(TouchAction::ToggleTimeMode) : none)
+        EXPECT_EQ(step(state, hittest::timePressed(state, t.x, t.y)).action,
+                  t.hit ? act(TouchAction::ToggleTimeMode) : none)
             << t.x << "," << t.y;
         if (t.hit) mode = 1 - mode;
-        EXPECT_EQ(skin.timeMode, mode) << t.x << "," << t.y;
+        EXPECT_EQ(state.timeMode, mode) << t.x << "," << t.y;
     }
 }
 
@@ -55,29 +63,32 @@ TEST_F(HitTest, VolumePressTakesOnlyTheBar) {
                    {69, 60, false, 0},  {138, 60, false, 0},        {100, 58, false, 0},
                    {100, 69, false, 0}, {4294967295u, 60, false, 0}};
     for (const auto& p : presses) {
-        SkinManager fresh;
-        EXPECT_EQ(fresh.verifyVolPressed(p.x, p.y), p.hit) << p.x << "," << p.y;
+        MainState fresh;
+        EXPECT_EQ(step(fresh, hittest::volumePressed(fresh, p.x, p.y)).taken, p.hit)
+            << p.x << "," << p.y;
         EXPECT_EQ(fresh.volumePressed, p.hit);
         EXPECT_EQ(fresh.volumeX, p.volumeX);
     }
 }
 
 TEST_F(HitTest, VolumeDragSetsTheVolumeOnRelease) {
-    ASSERT_TRUE(skin.verifyVolPressed(100, 60));
-    EXPECT_TRUE(skin.verifyVolMoved(110));
-    EXPECT_EQ(skin.volumeX, 33);
-    EXPECT_FALSE(skin.verifyVolMoved(200));  // off the bar: thumb stays
-    EXPECT_EQ(skin.volumeX, 33);
+    ASSERT_TRUE(step(state, hittest::volumePressed(state, 100, 60)).taken);
+    EXPECT_TRUE(step(state, hittest::volumeMoved(state, 110)).taken);
+    EXPECT_EQ(state.volumeX, 33);
+    EXPECT_FALSE(step(state, hittest::volumeMoved(state, 200)).taken);  // off the bar: thumb stays
+    EXPECT_EQ(state.volumeX, 33);
     const struct {
         unsigned int x;
         int volumeX;
         long level;
     } releases[] = {{200, 54, 85}, {0, 0, 0}, {104, 27, 42}, {78, 1, 1}};
     for (const auto& r : releases) {
-        skin.volumePressed = true;
-        EXPECT_EQ(skin.verifyVolReleased(r.x), act(TouchAction::SetVolume, r.level)) << r.x;
-        EXPECT_FALSE(skin.volumePressed);
-        EXPECT_EQ(skin.volumeX, r.volumeX);
+        state.volumePressed = true;
+        EXPECT_EQ(step(state, hittest::volumeReleased(state, r.x)).action,
+                  act(TouchAction::SetVolume, r.level))
+            << r.x;
+        EXPECT_FALSE(state.volumePressed);
+        EXPECT_EQ(state.volumeX, r.volumeX);
     }
 }
 
@@ -91,19 +102,19 @@ TEST_F(HitTest, SeekBarTakesPressesOnlyWhilePlaying) {
                    {1, 228, 75, false}, {1, 122, 71, false},  {1, 122, 82, false},
                    {2, 122, 75, true}};
     for (const auto& p : presses) {
-        SkinManager fresh;
+        MainState fresh;
         fresh.status = p.status;
         fresh.songLength = 300;
-        EXPECT_EQ(fresh.verifyProgressPressed(p.x, p.y), p.hit)
+        EXPECT_EQ(step(fresh, hittest::progressPressed(fresh, p.x, p.y)).taken, p.hit)
             << "status " << p.status << " at " << p.x << "," << p.y;
         EXPECT_EQ(fresh.progressDragging, p.hit);
     }
-    skin.status = 1;
-    skin.songLength = 300;
-    ASSERT_TRUE(skin.verifyProgressPressed(122, 75));
-    EXPECT_EQ(skin.progressX, 122);
-    skin.verifyProgressMoved(5);
-    EXPECT_EQ(skin.progressX, 31);
+    state.status = 1;
+    state.songLength = 300;
+    ASSERT_TRUE(step(state, hittest::progressPressed(state, 122, 75)).taken);
+    EXPECT_EQ(state.progressX, 122);
+    step(state, hittest::progressMoved(state, 5));
+    EXPECT_EQ(state.progressX, 31);
 }
 
 TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
@@ -118,24 +129,25 @@ TEST_F(HitTest, SeekReleaseSeeksToTheThumbsShareOfTheSong) {
         {86400, 122, 43200000}, {4294967295u, 213, 4294967295000},
     };
     for (const auto& r : releases) {
-        skin.songLength = r.length;
-        skin.progressDragging = true;
-        EXPECT_EQ(skin.verifyProgressReleased(r.x), act(TouchAction::Seek, r.ms))
+        state.songLength = r.length;
+        state.progressDragging = true;
+        EXPECT_EQ(step(state, hittest::progressReleased(state, r.x)).action,
+                  act(TouchAction::Seek, r.ms))
             << "length " << r.length << " at " << r.x;
-        EXPECT_FALSE(skin.progressDragging);
+        EXPECT_FALSE(state.progressDragging);
     }
 }
 
 // A stream (length 0) has no position to seek to: the bar takes no press,
 // and a thumb held while the track became a stream seeks nowhere.
 TEST_F(HitTest, AStreamHasNothingToSeekIn) {
-    skin.status = 1;
-    skin.songLength = 0;
-    EXPECT_FALSE(skin.verifyProgressPressed(122, 75));
-    EXPECT_FALSE(skin.progressDragging);
-    skin.progressDragging = true;
-    EXPECT_EQ(skin.verifyProgressReleased(122), none);
-    EXPECT_FALSE(skin.progressDragging);
+    state.status = 1;
+    state.songLength = 0;
+    EXPECT_FALSE(step(state, hittest::progressPressed(state, 122, 75)).taken);
+    EXPECT_FALSE(state.progressDragging);
+    state.progressDragging = true;
+    EXPECT_EQ(step(state, hittest::progressReleased(state, 122)).action, none);
+    EXPECT_FALSE(state.progressDragging);
 }
 
 enum Kind { Press, Move, Release };
@@ -163,22 +175,24 @@ TEST_P(Buttons, ActOnTheButtonUnderTheFingerAtRelease) {
     for (const Touch& t : c.touches) {
         switch (t.kind) {
             case Press:
-                EXPECT_EQ(skin.verifyControlPressed(t.x, t.y), t.answer) << t.x << "," << t.y;
+                EXPECT_EQ(step(state, hittest::controlPressed(state, t.x, t.y)).taken, t.answer)
+                    << t.x << "," << t.y;
                 break;
             case Move:
-                EXPECT_EQ(skin.verifyControlMoved(t.x, t.y), t.answer) << t.x << "," << t.y;
+                EXPECT_EQ(step(state, hittest::controlMoved(state, t.x, t.y)).taken, t.answer)
+                    << t.x << "," << t.y;
                 break;
             case Release:
-                released.push_back(skin.verifyControlReleased(t.x, t.y));
+                released.push_back(step(state, hittest::controlReleased(state, t.x, t.y)).action);
                 break;
         }
     }
     EXPECT_EQ(released, c.released);
-    EXPECT_EQ(skin.shuffle, c.shuffle);
-    EXPECT_EQ(skin.repeat, c.repeat);
+    EXPECT_EQ(state.shuffle, c.shuffle);
+    EXPECT_EQ(state.repeat, c.repeat);
     // A release always lets go of every button.
-    EXPECT_FALSE(skin.controlBtnPressed || skin.shufflePressed || skin.repeatPressed);
-    EXPECT_EQ(skin.controlBtnIndex, -1);
+    EXPECT_FALSE(state.controlBtnPressed || state.shufflePressed || state.repeatPressed);
+    EXPECT_EQ(state.controlBtnIndex, -1);
 }
 
 ButtonCase tap(const char* name, unsigned int x, unsigned int y, bool hit, TouchAction released,
@@ -266,8 +280,8 @@ TEST_F(HitTest, PressHoldsTheButtonUnderTheFinger) {
                    {205, 95, false, -1, false, true},
                    {129, 95, false, -1, false, false}};
     for (const auto& p : presses) {
-        SkinManager fresh;
-        fresh.verifyControlPressed(p.x, p.y);
+        MainState fresh;
+        step(fresh, hittest::controlPressed(fresh, p.x, p.y)).taken;
         EXPECT_EQ(fresh.controlBtnPressed, p.buttonPressed) << p.x << "," << p.y;
         EXPECT_EQ(fresh.controlBtnIndex, p.index) << p.x << "," << p.y;
         EXPECT_EQ(fresh.shufflePressed, p.shufflePressed) << p.x << "," << p.y;
@@ -290,13 +304,13 @@ TEST_F(HitTest, HeldStateFollowsTheFinger) {
     };
     for (const auto& s : steps) {
         if (s.kind == Press)
-            skin.verifyControlPressed(s.x, s.y);
+            step(state, hittest::controlPressed(state, s.x, s.y)).taken;
         else
-            skin.verifyControlMoved(s.x, s.y);
-        EXPECT_EQ(skin.controlBtnPressed, s.buttonPressed) << s.x << "," << s.y;
-        EXPECT_EQ(skin.controlBtnIndex, s.index) << s.x << "," << s.y;
-        EXPECT_EQ(skin.shufflePressed, s.shufflePressed) << s.x << "," << s.y;
-        EXPECT_EQ(skin.repeatPressed, s.repeatPressed) << s.x << "," << s.y;
+            step(state, hittest::controlMoved(state, s.x, s.y)).taken;
+        EXPECT_EQ(state.controlBtnPressed, s.buttonPressed) << s.x << "," << s.y;
+        EXPECT_EQ(state.controlBtnIndex, s.index) << s.x << "," << s.y;
+        EXPECT_EQ(state.shufflePressed, s.shufflePressed) << s.x << "," << s.y;
+        EXPECT_EQ(state.repeatPressed, s.repeatPressed) << s.x << "," << s.y;
     }
 }
 
@@ -309,7 +323,8 @@ TEST_F(HitTest, CloseAreaIsTheTopRightCorner) {
         {240, 5, false},        {4000, 5, false}, {0, 0, false},   {230, 4294967295u, false},
         {4294967294u, 5, false}};  // x -2 from a touch panel's edge
     for (const auto& p : points) {
-        EXPECT_EQ(skin.verifyClosePressed(p.x, p.y), p.close ? act(TouchAction::Close) : none)
+        EXPECT_EQ(step(state, hittest::closePressed(state, p.x, p.y)).action,
+                  p.close ? act(TouchAction::Close) : none)
             << p.x << "," << p.y;
     }
 }

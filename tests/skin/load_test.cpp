@@ -8,6 +8,8 @@
 #include <functional>
 #include <iterator>
 
+#include "config/log.h"
+#include "display/nulloutput.h"
 #include "skin/skinfiles.h"
 #include "tests/skin/skinfixture.h"
 
@@ -30,10 +32,9 @@ TEST_F(SkinTest, LoadsACompleteSkinAndPrintsTwentyThreeLines) {
     writeProbeSkin(skinDir("winamp"));
     EXPECT_EQ(loadSkin("winamp"), 0);
     EXPECT_EQ(loadOutput, loadLines("winamp", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(skin->graphics, graphics.get());
-    EXPECT_NE(skin->skinFont, nullptr);
-    EXPECT_EQ(skin->mainImage.getWidth(), 275u);
-    EXPECT_EQ(skin->volumeImage.getHeight(), 432u);
+    EXPECT_EQ(skin->graphics(), graphics.get());
+    EXPECT_EQ(skin->sheets().mainImage.getWidth(), 275u);
+    EXPECT_EQ(skin->sheets().volumeImage.getHeight(), 432u);
 }
 
 // The playing frame of the tests below: every region of the main window.
@@ -51,8 +52,8 @@ void drawPlayingFrame(SkinManager& skin) {
 
 // The playing frame as skin `choice` draws it, on a canvas of its own.
 std::vector<unsigned char> frameOf(const std::string& choice) {
-    ::testing::internal::CaptureStdout();
-    auto canvas = std::make_unique<Canvas>();
+    LogCapture quiet;
+    auto canvas = std::make_unique<Canvas>(std::make_unique<NullOutput>());
     Graphics graphics(canvas.get());
     std::vector<unsigned char> frame;
     {
@@ -62,7 +63,6 @@ std::vector<unsigned char> frameOf(const std::string& choice) {
         frame.assign(canvas->getBuffer(), canvas->getBuffer() + Canvas::BUFFER_SIZE);
     }
     canvas.reset();
-    ::testing::internal::GetCapturedStdout();
     return frame;
 }
 
@@ -163,10 +163,10 @@ TEST_P(PleditColors, AreReadFromSectionText) {
     else
         std::remove("res/probe/PLEDIT.TXT");
     loadSkin("probe");
-    EXPECT_EQ(skin->colorNormal, c.normal);
-    EXPECT_EQ(skin->colorCurrent, c.current);
-    EXPECT_EQ(skin->colorNormalBG, c.normalBG);
-    EXPECT_EQ(skin->colorSelectedBG, c.selectedBG);
+    EXPECT_EQ(skin->sheets().colorNormal, c.normal);
+    EXPECT_EQ(skin->sheets().colorCurrent, c.current);
+    EXPECT_EQ(skin->sheets().colorNormalBG, c.normalBG);
+    EXPECT_EQ(skin->sheets().colorSelectedBG, c.selectedBG);
 }
 
 // A keyword that is missing reuses the text of the one looked up before it.
@@ -193,36 +193,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SkinManagerState, StartsWithTheDefaultSongAndNothingHeld) {
     SkinManager skin;
-    EXPECT_EQ(skin.songLength, 0u);
-    EXPECT_EQ(skin.frequency, 44u);
-    EXPECT_EQ(skin.bitrate, 64u);
-    EXPECT_TRUE(skin.stereo);
-    EXPECT_EQ(skin.title, nullptr);
-    EXPECT_EQ(skin.titleScroll, -5);
-    EXPECT_EQ(skin.status, 0);
-    EXPECT_EQ(skin.controlBtnIndex, -1);
-    EXPECT_EQ(skin.skinFont, nullptr);
-    EXPECT_EQ(skin.graphics, nullptr);
-    EXPECT_FALSE(skin.shuffle || skin.repeat || skin.progressDragging || skin.progressHold ||
-                 skin.volumePressed || skin.controlBtnPressed || skin.shufflePressed ||
-                 skin.repeatPressed);
-    EXPECT_EQ(skin.progressX + skin.timeMode + skin.volumeX, 0);
-    EXPECT_EQ(skin.colorNormal | skin.colorCurrent | skin.colorNormalBG | skin.colorSelectedBG, 0u);
+    const MainState s = skin.state();
+    EXPECT_EQ(s.songLength, 0u);
+    EXPECT_EQ(s.frequency, 44u);
+    EXPECT_EQ(s.bitrate, 64u);
+    EXPECT_TRUE(s.stereo);
+    EXPECT_EQ(s.title, nullptr);
+    EXPECT_EQ(s.titleScroll, -5);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.controlBtnIndex, -1);
+    EXPECT_EQ(skin.graphics(), nullptr);
+    EXPECT_FALSE(s.shuffle || s.repeat || s.progressDragging || s.progressHold || s.volumePressed ||
+                 s.controlBtnPressed || s.shufflePressed || s.repeatPressed);
+    EXPECT_EQ(s.progressX + s.timeMode + s.volumeX, 0);
+    const SkinSheets& sheets = skin.sheets();
+    EXPECT_EQ(
+        sheets.colorNormal | sheets.colorCurrent | sheets.colorNormalBG | sheets.colorSelectedBG,
+        0u);
 }
 
 TEST(SkinManagerState, SetSongInfoStoresAnUpperCaseCopy) {
     SkinManager skin;
-    char title[] = "Not playing é";
+    char title[] = "Not playing \xC3\xA9";
     skin.setSongInfo(300, title, 48, 320, false);
     title[0] = 'X';  // the skin keeps its own copy
-    EXPECT_STREQ(skin.title, "NOT PLAYING é");
-    EXPECT_EQ(skin.songLength, 300u);
-    EXPECT_EQ(skin.frequency, 48u);
-    EXPECT_EQ(skin.bitrate, 320u);
-    EXPECT_FALSE(skin.stereo);
+    MainState s = skin.state();
+    ASSERT_NE(s.title, nullptr);
+    EXPECT_EQ(*s.title, "NOT PLAYING \xC3\xA9");
+    EXPECT_EQ(s.songLength, 300u);
+    EXPECT_EQ(s.frequency, 48u);
+    EXPECT_EQ(s.bitrate, 320u);
+    EXPECT_FALSE(s.stereo);
     skin.setSongInfo(10, "b", 44, 128, true);
-    EXPECT_STREQ(skin.title, "B");
-    EXPECT_EQ(skin.titleScroll, -5);
+    s = skin.state();
+    ASSERT_NE(s.title, nullptr);
+    EXPECT_EQ(*s.title, "B");
+    EXPECT_EQ(s.titleScroll, -5);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ protected:
         if (pledit) std::ofstream("res/probe/PLEDIT.TXT") << pledit;
         loadSkin("probe");
         view = std::make_unique<PlaylistView>(graphics.get(), canvas.get());
-        ASSERT_TRUE(view->openFont(PlaylistView::kFontPath));
-        view->useSkin(*skin);
+        ASSERT_TRUE(view->openFont(PlaylistView::kDefaultFontPath));
+        view->useSkin(skin->sheets());
     }
     int draw(const Rows& rows) {
         return view->draw([&rows](int position) { return rows[position]; });

@@ -1,6 +1,7 @@
 // Main-window drawing with the probe skin: each drawing operation is checked
 // against the whole canvas, so every sprite must come from the right sheet
 // rectangle, land at the right place, and nothing else may be drawn.
+#include "skin/mainwindow.h"
 #include "tests/skin/skinfixture.h"
 
 namespace {
@@ -37,8 +38,9 @@ TEST_F(Render, EqIsDrawnOffAndPlLitWhileThePlaylistShows) {
         writeProbeSheet(skinDir("probe") + "/SHUFREP.PNG", SHUFREP, {92, c.sheetHeight});
         loadSkin("probe");
         canvas->clear(0, 0, 0);
-        skin->playlistShown = c.shown;
-        skin->drawEqpl();
+        MainState state;
+        state.playlistShown = c.shown;
+        mainwindow::drawEqpl(skin->sheets(), state, *graphics);
         ExpectedFrame frame;
         frame.sprite(SHUFREP, 1, 62, 21, 10, 186, 59).sprite(SHUFREP, 23, c.plRow, 21, 10, 208, 59);
         EXPECT_TRUE(sameFrame(*canvas, frame));
@@ -70,13 +72,13 @@ class TimeDisplay : public Render, public ::testing::WithParamInterface<TimeCase
 
 TEST_P(TimeDisplay, ShowsTheClampedPlayTime) {
     const TimeCase& c = GetParam();
-    skin->songLength = c.length;
-    skin->timeMode = c.timeMode;
-    skin->drawProgresBar(c.seconds);
+    MainState state;
+    state.songLength = c.length;
+    state.timeMode = c.timeMode;
+    mainwindow::drawProgressBar(skin->sheets(), state, c.seconds, *graphics);
     // Without a length there is no remaining time: a stream counts up.
     const bool minus = c.timeMode == 1 && c.length > 0;
     EXPECT_TRUE(sameFrame(*canvas, seekFrame(c.thumbCentre, false, minus, c.digits)));
-    EXPECT_EQ(skin->songLength, c.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,9 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"StreamInRemainingMode", 0, 7, 1, 31, {0, 0, 0, 7}}),
     [](const ::testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
 
+// Through the skin, which carries the hold from frame to frame.
 TEST_F(Render, HeldThumbStaysOneFrameAfterRelease) {
-    skin->songLength = 300;
-    skin->progressX = 122;
+    MainState start = skin->state();
+    start.songLength = 300;
+    start.progressX = 122;
+    skin->setState(start);
     const struct {
         bool dragging;
         int thumbCentre;
@@ -108,11 +113,41 @@ TEST_F(Render, HeldThumbStaysOneFrameAfterRelease) {
         {false, 91, false, false},   // then following the play time again
     };
     for (const auto& f : frames) {
-        skin->progressDragging = f.dragging;
+        MainState state = skin->state();
+        state.progressDragging = f.dragging;
+        skin->setState(state);
         skin->drawProgresBar(100);
         EXPECT_TRUE(sameFrame(*canvas, seekFrame(f.thumbCentre, f.heldSprite, false, {0, 1, 4, 0})))
             << "thumb at " << f.thumbCentre;
-        EXPECT_EQ(skin->progressHold, f.holdAfter);
+        EXPECT_EQ(skin->state().progressHold, f.holdAfter);
+    }
+}
+
+// Between ticks, a touch's redraw shows the time the last tick drew (or none
+// while the daemon is away) with what the touches changed.
+TEST_F(Render, ATouchRedrawShowsTheLastTicksTimeAndTheTouchedState) {
+    for (const bool timeShown : {true, false}) {
+        SCOPED_TRACE(timeShown ? "time shown" : "daemon away");
+        loadSkin("probe");
+        skin->setSongInfo(300, "Abc", 44, 128, true);
+        skin->drawTick(false, 100, timeShown);
+        canvas->clear(0, 0, 0);
+        EXPECT_EQ(skin->verifyTimePressed(50, 30), TouchAction{TouchAction::ToggleTimeMode});
+        EXPECT_TRUE(skin->verifyControlPressed(45, 95));  // play held
+        skin->drawTouched();
+        ExpectedFrame frame = seekFrame(91, false, true, {0, 3, 2, 0});
+        if (!timeShown) {
+            for (int x : {31, 41, 53, 72, 84}) frame.sprite(NUMS_EX, 90, 0, 9, 13, x, 26);
+        }
+        frame.sprite(VOLUME, 0, 2, 68, 10, 70, 59)
+            .sprite(VOLUME, 0, 422, 14, 10, 70, 59)
+            .sprite(CBUTTONS, 0, 0, 114, 18, 15, 88)
+            .sprite(CBUTTONS, 23, 18, 22, 18, 38, 88)
+            .sprite(SHUFREP, 29, 1, 45, 13, 159, 89)
+            .sprite(SHUFREP, 1, 1, 27, 13, 205, 89)
+            .sprite(SHUFREP, 1, 62, 21, 10, 186, 59)
+            .sprite(SHUFREP, 23, 74, 21, 10, 208, 59);
+        EXPECT_TRUE(sameFrame(*canvas, frame));
     }
 }
 
@@ -128,9 +163,10 @@ TEST_F(Render, VolumeDrawsTheStripForTheLevelAndTheThumb) {
         {53, false, 26}, {54, false, 27}, {54, true, 27}, {0, true, 0},
     };
     for (const VolumeCase& c : cases) {
-        skin->volumeX = c.volumeX;
-        skin->volumePressed = c.pressed;
-        skin->drawVolume();
+        MainState state;
+        state.volumeX = c.volumeX;
+        state.volumePressed = c.pressed;
+        mainwindow::drawVolume(skin->sheets(), state, *graphics);
         ExpectedFrame frame;
         frame.sprite(VOLUME, 0, 15 * c.strip + 2, 68, 10, 70, 59)
             .sprite(VOLUME, c.pressed ? 14 : 0, 422, 14, 10, 70 + c.volumeX, 59);
@@ -141,8 +177,9 @@ TEST_F(Render, VolumeDrawsTheStripForTheLevelAndTheThumb) {
 TEST_F(Render, VolumeSheetWithoutTheThumbRowDrawsTheBarAlone) {
     writeProbeSheet("res/probe/VOLUME.PNG", VOLUME, {68, 431});
     loadSkin("probe");
-    skin->volumeX = 54;
-    skin->drawVolume();
+    MainState state;
+    state.volumeX = 54;
+    mainwindow::drawVolume(skin->sheets(), state, *graphics);
     ExpectedFrame frame;
     frame.sprite(VOLUME, 0, 407, 68, 10, 70, 59);
     EXPECT_TRUE(sameFrame(*canvas, frame));
@@ -171,8 +208,7 @@ TEST_F(Render, SetVolumeScalesThePlayerLevelToTheThumb) {
         int volumeX;
     } cases[] = {{0, 0}, {1, 0}, {2, 1}, {42, 26}, {84, 53}, {85, 54}};
     for (const auto& c : cases) {
-        skin->setVolume(c.level);
-        EXPECT_EQ(skin->volumeX, c.volumeX) << "level " << c.level;
+        EXPECT_EQ(withVolumeLevel(MainState(), c.level).volumeX, c.volumeX) << "level " << c.level;
     }
 }
 
@@ -183,10 +219,8 @@ TEST_F(Render, TouchPositionsAreKeptOnTheBars) {
                  {78, 78, 1},    {100, 100, 23}, {131, 131, 54}, {132, 132, 54},
                  {212, 212, 54}, {213, 213, 54}, {500, 213, 54}};
     for (const auto& c : cases) {
-        skin->calcPrX(c.x);
-        skin->calcVolX(c.x);
-        EXPECT_EQ(skin->progressX, c.progressX) << "x " << c.x;
-        EXPECT_EQ(skin->volumeX, c.volumeX) << "x " << c.x;
+        EXPECT_EQ(withProgressX(MainState(), c.x).progressX, c.progressX) << "x " << c.x;
+        EXPECT_EQ(withVolumeX(MainState(), c.x).volumeX, c.volumeX) << "x " << c.x;
     }
 }
 
@@ -205,13 +239,14 @@ class Controls : public Render, public ::testing::WithParamInterface<ControlCase
 
 TEST_P(Controls, DrawTheHeldAndToggledStates) {
     const ControlCase& c = GetParam();
-    skin->controlBtnPressed = c.buttonPressed;
-    skin->controlBtnIndex = c.buttonIndex;
-    skin->shuffle = c.shuffle;
-    skin->shufflePressed = c.shufflePressed;
-    skin->repeat = c.repeat;
-    skin->repeatPressed = c.repeatPressed;
-    skin->drawControl();
+    MainState state;
+    state.controlBtnPressed = c.buttonPressed;
+    state.controlBtnIndex = c.buttonIndex;
+    state.shuffle = c.shuffle;
+    state.shufflePressed = c.shufflePressed;
+    state.repeat = c.repeat;
+    state.repeatPressed = c.repeatPressed;
+    mainwindow::drawControl(skin->sheets(), state, *graphics);
     ExpectedFrame frame;
     frame.sprite(CBUTTONS, 0, 0, 114, 18, 15, 88);
     if (c.heldButton >= 0)

@@ -128,7 +128,7 @@ TEST_F(SkinChoice, LoadsAnInstalledSkinFromTheSkinsFolder) {
     for (const char* file : kSheetFiles)
         expected += "loading " + folder + "/mine/" + file + "\n0\n";
     EXPECT_EQ(loadOutput, expected);
-    EXPECT_EQ(skin->colorNormal, 0x00FF00u);  // the probe skin's PLEDIT.TXT
+    EXPECT_EQ(skin->sheets().colorNormal, 0x00FF00u);  // the probe skin's PLEDIT.TXT
 }
 
 TEST(BuiltinSkin, HoldsEveryFileOfTheDefaultSkin) {

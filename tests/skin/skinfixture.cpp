@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/log.h"
+#include "display/nulloutput.h"
+
 void SkinTest::SetUp() {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -17,19 +20,17 @@ void SkinTest::SetUp() {
     ASSERT_EQ(chdir(workDir.c_str()), 0);
     mkdir("res", 0755);
     // No device: frames stay in the back buffer where the tests read them.
-    setenv("FRAMEBUFFER", (workDir + "/no-framebuffer").c_str(), 1);
-    ::testing::internal::CaptureStdout();
-    canvas = std::make_unique<Canvas>();
-    ::testing::internal::GetCapturedStdout();
+    canvas = std::make_unique<Canvas>(std::make_unique<NullOutput>());
     graphics = std::make_unique<Graphics>(canvas.get());
 }
 
 void SkinTest::TearDown() {
     skin.reset();
     graphics.reset();
-    ::testing::internal::CaptureStdout();
-    canvas.reset();
-    ::testing::internal::GetCapturedStdout();
+    {
+        LogCapture quiet;  // the canvas's closing lines
+        canvas.reset();
+    }
     if (!previousDir.empty()) {
         EXPECT_EQ(chdir(previousDir.c_str()), 0);
     }
@@ -38,8 +39,8 @@ void SkinTest::TearDown() {
 
 int SkinTest::loadSkin(const std::string& name) {
     skin = std::make_unique<SkinManager>();
-    ::testing::internal::CaptureStdout();
+    LogCapture capture;
     const int result = skin->load(name.c_str(), graphics.get());
-    loadOutput = ::testing::internal::GetCapturedStdout();
+    loadOutput = capture.out();
     return result;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "skin/mainwindow.h"
 #include "tests/skin/skinfixture.h"
 
 namespace {
@@ -160,13 +161,15 @@ TEST_F(SongInfoArea, ShortTitlesAreDrawnWholeWithTheirSeparator) {
         if (c.title != nullptr) {
             skin->setSongInfo(300, c.title, 44, 128, true);
         } else {
-            skin->songLength = 300;
-            skin->bitrate = 128;
+            MainState state = skin->state();
+            state.songLength = 300;
+            state.bitrate = 128;
+            skin->setState(state);
         }
         for (int call = 0; call < 3; call++) skin->drawTitle();
         EXPECT_TRUE(sameFrame(*canvas, songInfoFrame({9, "05:00", "128", "44", true, 28, c.drawn})))
             << (c.title ? c.title : "no title");
-        EXPECT_EQ(skin->titleScroll, -5);
+        EXPECT_EQ(skin->state().titleScroll, -5);
     }
 }
 
@@ -187,23 +190,25 @@ TEST_F(SongInfoArea, LongTitleScrollsThroughItsCycle) {
 }
 
 TEST_F(SongInfoArea, ScrolledPieceNearTheEndIsShort) {
-    skin->setSongInfo(300, "ABCDEFGHIJKLMNOPQRST", 44, 128, true);
-    skin->titleScroll = 18;
-    canvas->clear(0, 0, 0);
-    skin->drawTitle();  // position 19: the last byte and the five blanks
+    MainState state = withSongInfo(MainState(), 300, "ABCDEFGHIJKLMNOPQRST", 44, 128, true);
+    state.titleScroll = 18;
+    state = scrollTitle(state);  // position 19: the last byte and the five blanks
+    mainwindow::drawTitle(skin->sheets(), state, *graphics);
     EXPECT_EQ(titleWindow(), std::string("T     ") + std::string(11, '\0'));
-    EXPECT_EQ(skin->titleScroll, 19);
+    EXPECT_EQ(state.titleScroll, 19);
 }
 
 TEST_F(SongInfoArea, NewTitleStartsFromItsBeginning) {
-    skin->setSongInfo(300, "abcdefghijklmnopqrstuvwxyz", 44, 128, true);
-    skin->titleScroll = 9;
-    skin->setSongInfo(300, "abcdefghijklmnopqrstuvwxyz", 44, 128, true);  // the same: goes on
-    skin->drawTitle();
+    const char alphabet[] = "abcdefghijklmnopqrstuvwxyz";
+    MainState state = withSongInfo(MainState(), 300, alphabet, 44, 128, true);
+    state.titleScroll = 9;
+    state = withSongInfo(state, 300, alphabet, 44, 128, true);  // the same: goes on
+    state = scrollTitle(state);
+    mainwindow::drawTitle(skin->sheets(), state, *graphics);
     EXPECT_EQ(titleWindow(), "KLMNOPQRSTUVWXYZ ");
-    skin->setSongInfo(300, "ABCDEFGHIJKLMNOPQRST", 44, 128, true);
-    skin->drawTitle();
-    EXPECT_EQ(skin->titleScroll, -4);
+    state = scrollTitle(withSongInfo(state, 300, "ABCDEFGHIJKLMNOPQRST", 44, 128, true));
+    mainwindow::drawTitle(skin->sheets(), state, *graphics);
+    EXPECT_EQ(state.titleScroll, -4);
     EXPECT_EQ(titleWindow(), "ABCDEFGHIJKLMNOPQ");
 }
 

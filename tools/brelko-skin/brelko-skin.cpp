@@ -119,8 +119,8 @@ int preview(const std::string& choice, const char* out) {
         };
         const int count = sizeof rows / sizeof rows[0];
         PlaylistView view(&graphics, canvas.get());
-        view.openFont(PlaylistView::kFontPath);
-        view.useSkin(skin);
+        view.openFont(PlaylistView::kDefaultFontPath);
+        view.useSkin(skin.sheets());
         view.setEntries(count, 1, 0);
         view.press(100, PlaylistView::kFirstRowTop + 4 * PlaylistView::kRowHeight + 1, 0);
         view.draw([](int position) { return rows[position]; });

@@ -1,0 +1,32 @@
+// Drawing of the main window: each function repaints one region from the
+// skin's sheets and a state, through a Graphics. They change nothing but the
+// canvas; what a frame carries on to the next (the title's scroll, the
+// released seek thumb) is the caller's to step (skin/mainstate.h).
+//
+//   mainwindow::drawVolume(sheets, state, g);
+#pragma once
+
+#include "skin/mainstate.h"
+
+class Graphics;
+class SkinSheets;
+
+namespace mainwindow {
+
+// The background and the title bar.
+void drawMain(SkinSheets& sheets, Graphics& g);
+// The seek bar with its thumb, and the time display showing `seconds` (or
+// what is left of the song, in the remaining mode).
+void drawProgressBar(SkinSheets& sheets, const MainState& s, unsigned int seconds, Graphics& g);
+// Blanks the time display that drawProgressBar fills.
+void drawNoTime(SkinSheets& sheets, Graphics& g);
+void drawVolume(SkinSheets& sheets, const MainState& s, Graphics& g);
+// The transport buttons, shuffle and repeat.
+void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g);
+// The EQ (always off) and PL buttons.
+void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g);
+// Play state, length, rates, channels, and the title piece at the state's
+// scroll position.
+void drawTitle(SkinSheets& sheets, const MainState& s, Graphics& g);
+
+}  // namespace mainwindow

@@ -1,0 +1,46 @@
+// The sprite sheets of one skin and the playlist colours its PLEDIT.TXT
+// names: read once by load() and never changed afterwards, so any thread may
+// draw from them.
+//
+//   SkinSheets sheets;
+//   sheets.load("winamp");                 // res/winamp, an installed skin or a path
+//   g.drawImage(&sheets.mainImage, 0, 0);
+//
+// The main window's state is elsewhere (skin/mainstate.h); drawing takes the
+// sheets and a state (skin/mainwindow.h).
+#pragma once
+
+#include "display/pngimage.h"
+
+class SkinSheets {
+public:
+    SkinSheets() = default;
+    SkinSheets(const SkinSheets&) = delete;
+    SkinSheets& operator=(const SkinSheets&) = delete;
+
+    // Reads the sheets and PLEDIT.TXT of the skin directory that `name`
+    // resolves to (resolveSkinDir in skin/skinfiles.h). A sheet that is
+    // missing or does not decode is taken from the built-in default skin.
+    // Prints its progress; call it once, before anything draws.
+    void load(const char* name);
+
+    // Playlist colours of PLEDIT.TXT, section Text (0 when missing).
+    unsigned int colorNormal = 0;
+    unsigned int colorCurrent = 0;
+    unsigned int colorNormalBG = 0;
+    unsigned int colorSelectedBG = 0;
+
+    // The sheets, in the order they are loaded. Not const only because
+    // Graphics takes sheets by plain pointer; drawing reads them alone.
+    PngImage mainImage;
+    PngImage plEditImage;
+    PngImage textImage;
+    PngImage numImage;
+    PngImage playPauseImage;
+    PngImage monoStereoImage;
+    PngImage cButtonsImage;
+    PngImage posBarImage;
+    PngImage shuffleRepImage;
+    PngImage titleBarImage;
+    PngImage volumeImage;
+};
