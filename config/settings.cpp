@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "config/log.h"
 
 #ifndef BRELKO_VERSION
 #define BRELKO_VERSION "unknown"
@@ -171,32 +172,32 @@ const Entry entries[] = {
      }},
 };
 
-void printHelp(FILE* out) {
-    std::fprintf(out,
-                 "Usage: brelko [OPTION]...\n"
-                 "A skinned remote control for the XMMS2 music daemon, drawn into a framebuffer "
-                 "or a window.\n\nOptions:\n");
+void printHelp() {
+    logOut(
+        "Usage: brelko [OPTION]...\n"
+        "A skinned remote control for the XMMS2 music daemon, drawn into a framebuffer "
+        "or a window.\n\nOptions:\n");
     for (const Entry& entry : entries) {
         if (!entry.option) continue;
         std::string name = std::string("--") + entry.option;
         if (entry.argument) name += std::string(" ") + entry.argument;
-        std::fprintf(out, "  %-36s %s\n", name.c_str(), entry.help);
+        logOut("  %-36s %s\n", name.c_str(), entry.help);
     }
-    std::fprintf(out, "  %-36s %s\n  %-36s %s\n", "--help", "print this help and end", "--version",
-                 "print the version and end");
-    std::fprintf(out, "\nEnvironment variables (an option wins over them):\n");
+    logOut("  %-36s %s\n  %-36s %s\n", "--help", "print this help and end", "--version",
+           "print the version and end");
+    logOut("\nEnvironment variables (an option wins over them):\n");
     for (const Entry& entry : entries)
-        if (entry.environment) std::fprintf(out, "  %-26s %s\n", entry.environment, entry.help);
-    std::fprintf(out,
-                 "\nThe settings file $XDG_CONFIG_HOME/brelko/brelko.conf (default "
-                 "~/.config/brelko/brelko.conf)\nholds \"key = value\" lines with these keys "
-                 "(the environment wins over it):\n ");
+        if (entry.environment) logOut("  %-26s %s\n", entry.environment, entry.help);
+    logOut(
+        "\nThe settings file $XDG_CONFIG_HOME/brelko/brelko.conf (default "
+        "~/.config/brelko/brelko.conf)\nholds \"key = value\" lines with these keys "
+        "(the environment wins over it):\n ");
     for (const Entry& entry : entries)
-        if (entry.key) std::fprintf(out, " %s", entry.key);
-    std::fprintf(out, "\n");
+        if (entry.key) logOut(" %s", entry.key);
+    logOut("\n");
 }
 
-void readFile(Settings& settings, const std::string& path, FILE* err) {
+void readFile(Settings& settings, const std::string& path) {
     std::ifstream file(path);
     if (!file) return;  // no settings file: the defaults
     std::string line;
@@ -206,8 +207,7 @@ void readFile(Settings& settings, const std::string& path, FILE* err) {
         if (!fields.empty() && fields.back()[0] == '#') fields.pop_back();
         if (fields.empty()) continue;
         auto complain = [&](const std::string& what) {
-            std::fprintf(err, "brelko: %s:%d: %s; line ignored\n", path.c_str(), number,
-                         what.c_str());
+            logErr("brelko: %s:%d: %s; line ignored\n", path.c_str(), number, what.c_str());
         };
         if (fields.size() != 2) {
             complain("expected 'key = value'");
@@ -234,10 +234,10 @@ std::string settingsFilePath(EnvironmentLookup environment) {
 }
 
 SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment,
-                            const std::string& filePath, FILE* out, FILE* err) {
+                            const std::string& filePath) {
     SettingsResult result;
     Settings& settings = result.settings;
-    readFile(settings, filePath, err);
+    readFile(settings, filePath);
 
     for (const Entry& entry : entries) {
         if (!entry.environment) continue;
@@ -246,18 +246,18 @@ SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment
         if (!value || !*value) continue;
         std::string error;
         if (!entry.set(settings, value, error))
-            std::fprintf(err, "brelko: %s: %s; ignored\n", entry.environment, error.c_str());
+            logErr("brelko: %s: %s; ignored\n", entry.environment, error.c_str());
     }
 
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            printHelp(out);
+            printHelp();
             result.exitStatus = 0;
             return result;
         }
         if (arg == "--version") {
-            std::fprintf(out, "brelko %s\n", BRELKO_VERSION);
+            logOut("brelko %s\n", BRELKO_VERSION);
             result.exitStatus = 0;
             return result;
         }
@@ -273,7 +273,7 @@ SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment
         for (const Entry& entry : entries)
             if (entry.option && name == std::string("--") + entry.option) found = &entry;
         auto usage = [&](const std::string& what) {
-            std::fprintf(err, "brelko: %s (try --help)\n", what.c_str());
+            logErr("brelko: %s (try --help)\n", what.c_str());
             result.exitStatus = 2;
             return result;
         };

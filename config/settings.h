@@ -12,7 +12,6 @@
 // error and leave that setting as it was; a bad option is a usage error.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 struct Settings {
@@ -45,6 +44,7 @@ using EnvironmentLookup = const char* (*)(const char* name);
 std::string settingsFilePath(EnvironmentLookup environment);
 
 // Reads the file (a missing file is no problem), then the environment, then
-// argv. --help and --version print on `out`; problems go to `err`.
+// argv. --help and --version print on standard output, problems on standard
+// error (through the log sink).
 SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment,
-                            const std::string& filePath, FILE* out = stdout, FILE* err = stderr);
+                            const std::string& filePath);

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include "config/log.h"
+
 PngImage::PngImage()
     : file(nullptr),
       pngPtr(nullptr),
@@ -166,7 +168,6 @@ int PngImage::getBgcolor(unsigned char* red, unsigned char* green, unsigned char
 }
 
 void PngImage::versionInfo() {
-    fprintf(stderr, "   Compiled with libpng %s; using libpng %s.\n", PNG_LIBPNG_VER_STRING,
-            png_libpng_ver);
-    fprintf(stderr, "   Compiled with zlib %s; using zlib %s.\n", ZLIB_VERSION, zlibVersion());
+    logErr("   Compiled with libpng %s; using libpng %s.\n", PNG_LIBPNG_VER_STRING, png_libpng_ver);
+    logErr("   Compiled with zlib %s; using zlib %s.\n", ZLIB_VERSION, zlibVersion());
 }

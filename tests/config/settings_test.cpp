@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "config/log.h"
+
 namespace {
 
 std::map<std::string, std::string> fakeEnvironment;
@@ -38,24 +40,14 @@ struct SettingsRun {
         args.insert(args.begin(), "brelko");
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
-        FILE* outFile = tmpfile();
-        FILE* errFile = tmpfile();
-        result = loadSettings(static_cast<int>(argv.size()), argv.data(), lookup, path, outFile,
-                              errFile);
-        out = contents(outFile);
-        err = contents(errFile);
+        LogCapture printed;
+        result = loadSettings(static_cast<int>(argv.size()), argv.data(), lookup, path);
+        out = printed.out();
+        err = printed.err();
         unlink(path);
         // Error lines name the temporary file; tests see it as "FILE".
         for (size_t at; (at = err.find(path)) != std::string::npos;)
             err.replace(at, std::string(path).size(), "FILE");
-    }
-
-    static std::string contents(FILE* file) {
-        std::string text;
-        rewind(file);
-        for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-        std::fclose(file);
-        return text;
     }
 };
 
