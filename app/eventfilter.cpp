@@ -75,6 +75,7 @@ bool EventFilter::volumeKey(bool up) {
     Player* player = host.player();
     if (state_.phase == Phase::InCall || !player) return false;
     skin.setVolume(stepVolume(*player, up));
+    host.present();  // the bar shows the new level now, not at the next tick
     return true;
 }
 

@@ -342,32 +342,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case("Right", S(NotStarted), right, S(NotStarted)).calls({"next"}),
         Case("UnknownKeyPassesOn", S(Started), key(0x1030), S(Started)),
         Case("VolumeUpStoppedStopsAtTheTop", S(Started), volumeUp, S(Started))
-            .calls({"volume", "volume 85"})
+            .calls({"volume", "volume 85", "present"})
             .consumed()
             .volume(82, 54),
         Case("VolumeUpStoppedAboveTheTop", S(Started), volumeUp, S(Started))
-            .calls({"volume", "volume 85"})
+            .calls({"volume", "volume 85", "present"})
             .consumed()
             .volume(100, 54),
         Case("VolumeDownStoppedStopsAtZero", S(Started), volumeDown, S(Started))
-            .calls({"volume", "volume 0"})
+            .calls({"volume", "volume 0", "present"})
             .consumed()
             .volume(3, 0),
         Case("VolumeDownStoppedFromAboveTheCap", S(Started), volumeDown, S(Started))
-            .calls({"volume", "volume 85"})
+            .calls({"volume", "volume 85", "present"})
             .consumed()
             .volume(100, 54),
         Case("VolumeDownStopped", S(Started), volumeDown, S(Started))
-            .calls({"volume", "volume 45"})
+            .calls({"volume", "volume 45", "present"})
             .consumed()
             .volume(50, 28),
         Case("VolumeUpRefreshingWaitsForNothing", S(Resumed), volumeUp, S(Resumed))
-            .calls({"volumeRelNoWait 5"})
+            .calls({"volumeRelNoWait 5", "present"})
             .consumed()
             .whileRefreshing()
             .volume(55, 34),
         Case("VolumeDownRefreshing", S(NotStarted), volumeDown, S(NotStarted))
-            .calls({"volumeRelNoWait -5"})
+            .calls({"volumeRelNoWait -5", "present"})
             .consumed()
             .whileRefreshing(),
         Case("VolumeInACallIsThePlatforms", S(InCall), volumeUp, S(InCall)),
