@@ -21,8 +21,8 @@ TEST(Filter, StartStateIgnoresFocusAndFlipUntilTheFirstNotification) {
     ASSERT_TRUE(s.ready());
     for (const char* line : {"focus in", "flip close", "flip open", "focus out"})
         EXPECT_EQ(s.send(line), "ok") << line;
-    EXPECT_FALSE(s.refreshing());
     EXPECT_EQ(s.app.frame(), "");  // nothing drawn to the screen
+    EXPECT_FALSE(s.refreshing());  // (its volume key probe draws the bar)
 
     std::size_t before = s.mark();
     s.send("property 998");
