@@ -80,10 +80,14 @@ TEST(Refresh, KeepsRunningWhenTheDaemonDies) {
     ASSERT_GE(output.size(), 2u);
     EXPECT_EQ(output.back(), "Destroyed canvas ... ");
     // The loss is said once; the refresh thread's queries fail without a word.
-    EXPECT_EQ(
-        std::count(output.begin(), output.end(), "Lost the connection to xmms2d: Disconnected"), 1);
+    // (A failure text printed just before it has no line end of its own, so
+    // the loss may share its line.)
     std::string all;
     for (const std::string& line : output) all += line + "\n";
+    const std::string loss = "Lost the connection to xmms2d: Disconnected\n";
+    const std::size_t first = all.find(loss);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(all.find(loss, first + 1), std::string::npos);
     EXPECT_EQ(all.find("Failed to get playback play time"), std::string::npos);
 }
 
