@@ -99,12 +99,13 @@ std::string sysfsName(const std::string& device) {
 }
 
 std::string describeProbe(const std::string& path, const FramebufferProbe& probe) {
-    if (!probe.device) return path + ": a file";
-    const std::string name = probe.name.empty() ? sysfsName(path) : probe.name;
-    std::string text = path + ": a framebuffer device";
-    if (!name.empty()) text += " " + quoted(name);
-    if (!probe.pixels.empty()) text += ", " + probe.pixels;
-    return text;
+    if (!probe.device) return path + (probe.openError ? "" : ": a file");
+    // Asked nothing (it did not open or is no framebuffer): the name sysfs knows.
+    if (probe.pixels.empty()) {
+        const std::string name = sysfsName(path);
+        return path + ": a character device" + (name.empty() ? "" : " " + quoted(name));
+    }
+    return path + ": a framebuffer device " + quoted(probe.name) + ", " + probe.pixels;
 }
 
 void checkFramebuffer(Report& report, const Settings& settings) {

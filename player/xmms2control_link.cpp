@@ -34,7 +34,10 @@ std::unique_ptr<Xmms2Control> Xmms2Control::open(const DaemonLink& link, std::st
 }
 
 bool Xmms2Control::probe(const DaemonLink& link, std::string& address, std::string& failure) {
+    // Read as open() reads it, without the lines it prints on the way.
+    const LogSink previous = setLogSink([](LogStream, std::string_view) {});
     const ClientConfig config(read_config());
+    setLogSink(previous);
     std::optional<std::string> path;
     if (!link.path.empty())
         path = link.path;

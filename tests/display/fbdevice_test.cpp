@@ -173,7 +173,7 @@ TEST(DeviceLayout, GeometryStrideOffsetAndTheLargestScaleThatFits) {
     }
 }
 
-// The self-check's probe finds what opening finds, and keeps nothing open.
+// The self-check's probe finds what opening finds.
 TEST(OpenFramebufferOutput, PlainFilesHoldTightFramesAndOtherPathsAreRefused) {
     TempDir dir;
     const std::string file = dir.write("fb", "");
