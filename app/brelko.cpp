@@ -24,6 +24,7 @@
 
 #include "app/displays.h"
 #include "app/playlistmodel.h"
+#include "app/selfcheck.h"
 #include "config/log.h"
 #include "config/settings.h"
 #include "player/xmms2control.h"
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
 
     // A service manager or a pipe sees each line as it is printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (settings.check) return runSelfCheck(chosen, settingsFilePath(environment));
 
     OpenedDisplay display;
     if (!openDisplay(settings, display)) return 1;

@@ -28,6 +28,8 @@ struct Entry {
     const char* argument;     // shown in --help; null for a flag
     const char* help;
     Setter set;
+    // An option-only flag: the file key of the setting it sets.
+    const char* sets = nullptr;
 };
 
 bool toInt(const std::string& text, int low, int high, int& result, std::string& error) {
@@ -86,7 +88,8 @@ const Entry entries[] = {
          return true;
      }},
     {nullptr, nullptr, "window", nullptr, "the same as --display window",
-     [](Settings& s, const std::string&, std::string&) { return s.display = "window", true; }},
+     [](Settings& s, const std::string&, std::string&) { return s.display = "window", true; },
+     "display"},
     {"framebuffer", "FRAMEBUFFER", "framebuffer", "PATH",
      "framebuffer device or file (default /dev/fb0)",
      [](Settings& s, const std::string& v, std::string& e) {
@@ -137,7 +140,8 @@ const Entry entries[] = {
      }},
     {nullptr, nullptr, "wait-for-daemon", nullptr,
      "at start, wait for the daemon instead of ending",
-     [](Settings& s, const std::string&, std::string&) { return s.waitForDaemon = true, true; }},
+     [](Settings& s, const std::string&, std::string&) { return s.waitForDaemon = true, true; },
+     "wait_for_daemon"},
     {"daemon_timeout", "BRELKO_DAEMON_TIMEOUT", "daemon-timeout", "SECONDS",
      "how long to wait for the daemon's answer before reconnecting (default 5)",
      [](Settings& s, const std::string& v, std::string& e) {
@@ -164,13 +168,33 @@ const Entry entries[] = {
      }},
     {nullptr, nullptr, "no-start-events", nullptr,
      "leave out the start notification a phone sends a new program",
-     [](Settings& s, const std::string&, std::string&) { return s.startEvents = false, true; }},
+     [](Settings& s, const std::string&, std::string&) { return s.startEvents = false, true; },
+     "no_start_events"},
     {"playlist_font", "BRELKO_PLAYLIST_FONT", "playlist-font", "PATH",
      "the playlist's font file (default DejaVu Sans)",
      [](Settings& s, const std::string& v, std::string& e) {
          return notEmpty(v, e) && (s.playlistFont = v, true);
      }},
+    {nullptr, nullptr, "check", nullptr,
+     "print what the program would use (framebuffer, input devices, skin, settings, daemon) "
+     "and why, then end: 0 when it could run, 1 with the first problem last",
+     [](Settings& s, const std::string&, std::string&) { return s.check = true, true; }},
 };
+
+// Notes that `entry` set the setting from `from`, replacing an earlier place.
+void noteOrigin(SettingsResult& result, const Entry& entry, const std::string& value,
+                const std::string& from) {
+    const char* key = entry.key ? entry.key : entry.sets;
+    if (!key) return;  // --check is no setting
+    SettingOrigin origin{key, value, from};
+    for (SettingOrigin& known : result.origins) {
+        if (known.key == key) {
+            known = origin;
+            return;
+        }
+    }
+    result.origins.push_back(origin);
+}
 
 void printHelp() {
     logOut(
@@ -197,7 +221,8 @@ void printHelp() {
     logOut("\n");
 }
 
-void readFile(Settings& settings, const std::string& path) {
+void readFile(SettingsResult& result, const std::string& path) {
+    Settings& settings = result.settings;
     std::ifstream file(path);
     if (!file) return;  // no settings file: the defaults
     std::string line;
@@ -221,6 +246,8 @@ void readFile(Settings& settings, const std::string& path) {
             complain("unknown key '" + fields[0] + "'");
         else if (!found->set(settings, fields[1], error))
             complain(fields[0] + ": " + error);
+        else
+            noteOrigin(result, *found, fields[1], path + ":" + std::to_string(number));
     }
 }
 
@@ -237,7 +264,7 @@ SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment
                             const std::string& filePath) {
     SettingsResult result;
     Settings& settings = result.settings;
-    readFile(settings, filePath);
+    readFile(result, filePath);
 
     for (const Entry& entry : entries) {
         if (!entry.environment) continue;
@@ -247,6 +274,8 @@ SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment
         std::string error;
         if (!entry.set(settings, value, error))
             logErr("brelko: %s: %s; ignored\n", entry.environment, error.c_str());
+        else
+            noteOrigin(result, entry, value, std::string("variable ") + entry.environment);
     }
 
     for (int i = 1; i < argc; i++) {
@@ -285,6 +314,7 @@ SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment
         }
         std::string error;
         if (!found->set(settings, value, error)) return usage(name + ": " + error);
+        noteOrigin(result, *found, value, "option " + name);
     }
     return result;
 }

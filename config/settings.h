@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Settings {
     std::string skin = "winamp";          // a name under res/ or the skins folder, or a path
@@ -30,11 +31,22 @@ struct Settings {
     std::string events;                   // the event socket; empty: in XDG_RUNTIME_DIR
     bool startEvents = true;              // the start notification and focus-in at the first run
     std::string playlistFont;             // the playlist's font file; empty: DejaVu Sans
+    bool check = false;                   // print what a run would use and why, then end
+};
+
+// Where a setting in force came from, for the self-check's report.
+struct SettingOrigin {
+    std::string key;    // the settings file's name for it
+    std::string value;  // as given; empty for a flag option
+    std::string from;   // "PATH:LINE", "variable NAME" or "option --NAME"
 };
 
 struct SettingsResult {
     Settings settings;
     int exitStatus = -1;  // -1: run; otherwise end the program with this status
+    // The settings given anywhere, in the order they were first given, each
+    // with the place that won.
+    std::vector<SettingOrigin> origins;
 };
 
 // Looks up an environment variable: null when it is not set.

@@ -97,34 +97,41 @@ bool deviceLayout(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix,
     return error.empty();
 }
 
-std::unique_ptr<FramebufferOutput> openFramebufferOutput(const FramebufferOptions& options,
-                                                         std::string& error) {
+namespace {
+
+// Opens options.path and finds its layout: the descriptor, or -1 with
+// probe.error set (and nothing left open).
+int openProbed(const FramebufferOptions& options, FramebufferProbe& probe) {
     const std::string where = "framebuffer " + options.path + ": ";
     struct stat info;
     int fd = -1;
     if (stat(options.path.c_str(), &info) == 0) {
-        const int mode = S_ISCHR(info.st_mode) ? O_RDWR : O_WRONLY;
-        fd = open(options.path.c_str(), mode | O_CLOEXEC);
+        probe.device = S_ISCHR(info.st_mode);
+        fd = open(options.path.c_str(), (probe.device ? O_RDWR : O_WRONLY) | O_CLOEXEC);
     }
     if (fd < 0) {
-        error = where + "cannot open: " + std::strerror(errno);
-        return nullptr;
+        probe.openError = errno;
+        probe.error = where + "cannot open: " + std::strerror(errno);
+        return -1;
     }
 
     auto fail = [&](const std::string& why) {
-        error = where + why;
+        probe.error = where + why;
         close(fd);
-        return nullptr;
+        return -1;
     };
-    FramebufferLayout layout;
+    FramebufferLayout& layout = probe.layout;
     std::string problem;
-    if (S_ISCHR(info.st_mode)) {
+    if (probe.device) {
         fb_var_screeninfo var;
         fb_fix_screeninfo fix;
         if (ioctl(fd, FBIOGET_VSCREENINFO, &var) != 0 || ioctl(fd, FBIOGET_FSCREENINFO, &fix) != 0)
             return fail(std::string("not a framebuffer device: ") + std::strerror(errno));
+        probe.name.assign(fix.id, strnlen(fix.id, sizeof fix.id));
+        probe.pixels =
+            std::to_string(var.xres) + "x" + std::to_string(var.yres) + ", " + describe(var, fix);
         if (!deviceLayout(var, fix, options, layout, problem)) return fail(problem);
-        return std::make_unique<FramebufferOutput>(fd, layout, FramebufferOutput::Map);
+        return fd;
     }
     // A file holds the frame itself: turned, never scaled, rows tight.
     if (!options.format.empty() && !parseFormat(options.format, layout.format, problem))
@@ -134,5 +141,26 @@ std::unique_ptr<FramebufferOutput> openFramebufferOutput(const FramebufferOption
     layout.height = layout.placedHeight();
     layout.stride = layout.width * bytesPerPixel(layout.format);
     if (!(problem = layout.problem()).empty()) return fail(problem);
-    return std::make_unique<FramebufferOutput>(fd, layout, FramebufferOutput::Write);
+    return fd;
+}
+
+}  // namespace
+
+FramebufferProbe probeFramebuffer(const FramebufferOptions& options) {
+    FramebufferProbe probe;
+    const int fd = openProbed(options, probe);
+    if (fd >= 0) close(fd);
+    return probe;
+}
+
+std::unique_ptr<FramebufferOutput> openFramebufferOutput(const FramebufferOptions& options,
+                                                         std::string& error) {
+    FramebufferProbe probe;
+    const int fd = openProbed(options, probe);
+    if (fd < 0) {
+        error = probe.error;
+        return nullptr;
+    }
+    return std::make_unique<FramebufferOutput>(
+        fd, probe.layout, probe.device ? FramebufferOutput::Map : FramebufferOutput::Write);
 }

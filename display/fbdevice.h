@@ -40,6 +40,18 @@ struct FramebufferOptions {
 bool deviceLayout(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix,
                   const FramebufferOptions& options, FramebufferLayout& layout, std::string& error);
 
+// What the path in options.path holds, found the way openFramebufferOutput
+// finds it, without keeping anything open: for the self-check.
+struct FramebufferProbe {
+    bool device = false;       // a character device; otherwise a plain file
+    std::string name;          // the device's driver name; empty for a file
+    std::string pixels;        // the device's pixels as it describes them
+    FramebufferLayout layout;  // what an output would use, when `error` is empty
+    int openError = 0;         // errno when the path does not open (EACCES: permission)
+    std::string error;         // empty: usable; else what openFramebufferOutput says
+};
+FramebufferProbe probeFramebuffer(const FramebufferOptions& options);
+
 // Opens the device or file at options.path. Null with a one-line `error`
 // (starting "framebuffer PATH: ") when it cannot be opened or used.
 std::unique_ptr<FramebufferOutput> openFramebufferOutput(const FramebufferOptions& options,

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "config/log.h"
 
@@ -219,6 +220,8 @@ DeviceKinds classifyDevice(const libevdev* device) {
                   has(EV_KEY, BTN_TOUCH) && !libevdev_has_property(device, INPUT_PROP_POINTER);
     for (unsigned code = 1; code <= KEY_MAX && !kinds.keys; ++code)
         kinds.keys = actionForLinuxKey(code) && has(EV_KEY, code);
+    kinds.pointer =
+        !kinds.touch && libevdev_has_property(device, INPUT_PROP_POINTER) && has(EV_KEY, BTN_TOUCH);
     kinds.lid = has(EV_SW, SW_LID);
     kinds.lidClosed = kinds.lid && libevdev_get_event_value(device, EV_SW, SW_LID) == 1;
     return kinds;
@@ -248,6 +251,86 @@ void setDeviceList(EvdevOptions& options, const std::string& list) {
         if (end > at) options.devices.push_back(list.substr(at, end - at));
         at = end + 1;
     }
+}
+
+std::vector<std::string> inputPaths(const EvdevOptions& options) {
+    if (!options.discover) return options.devices;
+    // event0, event1, ... event10 in the order of their numbers.
+    std::vector<std::pair<int, std::string>> found;
+    if (DIR* dir = opendir(options.directory.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            int number;
+            if (strncmp(entry->d_name, "event", 5) == 0 && parseInt(entry->d_name + 5, number))
+                found.emplace_back(number, entry->d_name);
+        }
+        closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (const auto& f : found) paths.push_back(options.directory + "/" + f.second);
+    return paths;
+}
+
+InputProbe::~InputProbe() {
+    if (evdev) libevdev_free(evdev);
+    if (fd >= 0) close(fd);
+}
+
+InputProbe::InputProbe(InputProbe&& other) noexcept
+    : path(std::move(other.path)),
+      recording(other.recording),
+      name(std::move(other.name)),
+      kinds(other.kinds),
+      skipped(std::move(other.skipped)),
+      reported(other.reported),
+      openError(other.openError),
+      fd(other.fd),
+      evdev(other.evdev) {
+    other.fd = -1;
+    other.evdev = nullptr;
+}
+
+InputProbe probeInput(const std::string& path, bool discovered) {
+    InputProbe probe;
+    probe.path = path;
+    auto skip = [&probe](const std::string& why, bool reported) {
+        probe.skipped = why;
+        probe.reported = reported;
+        if (probe.evdev) libevdev_free(probe.evdev);
+        probe.evdev = nullptr;
+        if (probe.fd >= 0) close(probe.fd);
+        probe.fd = -1;
+        return std::move(probe);
+    };
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        probe.openError = errno;
+        return skip(std::strerror(errno), true);
+    }
+    const bool device = S_ISCHR(info.st_mode);
+    probe.recording = S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode);
+    if (!device && !probe.recording) return skip("not an input device, FIFO or file", !discovered);
+    if (discovered && !device) return skip("not an input device", false);
+    // A FIFO opened for writing too never reports its end when a writer leaves.
+    probe.fd =
+        ::open(path.c_str(), (S_ISFIFO(info.st_mode) ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (probe.fd < 0) {
+        probe.openError = errno;
+        return skip(std::strerror(errno), true);
+    }
+    if (probe.recording) return probe;
+    const int rc = libevdev_new_from_fd(probe.fd, &probe.evdev);
+    if (rc < 0) {
+        probe.evdev = nullptr;
+        return skip(std::string("not an input device: ") + std::strerror(-rc), true);
+    }
+    if (const char* name = libevdev_get_name(probe.evdev)) probe.name = name;
+    probe.kinds = classifyDevice(probe.evdev);
+    if (discovered && !probe.kinds.any())
+        return skip(probe.kinds.pointer ? "a touch pad, which moves a pointer"
+                                        : "no touch screen, player key or lid switch",
+                    false);
+    return probe;
 }
 
 // ---- The source ----------------------------------------------------------------
@@ -280,65 +363,30 @@ std::unique_ptr<EvdevSource> EvdevSource::open(const EvdevOptions& options, std:
         if (!parseTouchCalibration(options.calibration, source->calibration, error)) return nullptr;
         source->calibrated = true;
     }
-    if (!options.discover) {
-        for (const std::string& path : options.devices) source->add(path, false);
-        return source;
-    }
-    // event0, event1, ... event10 in the order of their numbers.
-    std::vector<std::pair<int, std::string>> found;
-    if (DIR* dir = opendir(options.directory.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            int number;
-            if (strncmp(entry->d_name, "event", 5) == 0 && parseInt(entry->d_name + 5, number))
-                found.emplace_back(number, entry->d_name);
-        }
-        closedir(dir);
-    }
-    std::sort(found.begin(), found.end());
-    for (const auto& f : found) source->add(options.directory + "/" + f.second, true);
+    for (const std::string& path : inputPaths(options)) source->add(path, options.discover);
     return source;
 }
 
 EvdevSource::~EvdevSource() = default;
 
 void EvdevSource::add(const std::string& path, bool onlyUseful) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        reportProblem(path, std::strerror(errno));
+    InputProbe probe = probeInput(path, onlyUseful);
+    if (!probe.used()) {
+        if (probe.reported) reportProblem(path, probe.skipped);
         return;
     }
-    const bool device = S_ISCHR(info.st_mode);
-    const bool recording = S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode);
-    if (!device && !recording) {
-        if (!onlyUseful) reportProblem(path, "not an input device, FIFO or file");
-        return;
-    }
-    if (onlyUseful && !device) return;
-    // A FIFO opened for writing too never reports its end when a writer leaves.
-    const int fd =
-        ::open(path.c_str(), (S_ISFIFO(info.st_mode) ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reportProblem(path, std::strerror(errno));
-        return;
-    }
+    const bool recording = probe.recording;
+    const DeviceKinds kinds = probe.kinds;
+    libevdev* evdev = probe.evdev;
+    const int fd = probe.fd;
+    // The device owns them from here.
+    probe.evdev = nullptr;
+    probe.fd = -1;
     if (recording) {
         devices.push_back(std::make_unique<Device>(
             path, fd, nullptr,
             calibrated ? InputTranslator(calibration, calibration, rotation)
                        : InputTranslator(rotation)));
-        return;
-    }
-    libevdev* evdev = nullptr;
-    const int rc = libevdev_new_from_fd(fd, &evdev);
-    if (rc < 0) {
-        reportProblem(path, std::string("not an input device: ") + std::strerror(-rc));
-        close(fd);
-        return;
-    }
-    const DeviceKinds kinds = classifyDevice(evdev);
-    if (onlyUseful && !kinds.any()) {
-        libevdev_free(evdev);
-        close(fd);
         return;
     }
     TouchCalibration singleTouch = calibration, multiTouch = calibration;

@@ -99,9 +99,41 @@ struct DeviceKinds {
     bool keys = false;       // one of the mapped keys
     bool lid = false;        // the lid switch
     bool lidClosed = false;  // ... and the lid is closed now
+    bool pointer = false;    // a touch pad's axes and button, which move a pointer
     bool any() const { return touch || keys || lid; }
 };
 DeviceKinds classifyDevice(const libevdev* device);
+
+// One input device or recording as the program finds it: open and
+// classified, or why it is not used. The source keeps what it opens; the
+// self-check reports it and lets it close.
+//
+//   InputProbe probe = probeInput("/dev/input/event3", true);
+//   if (!probe.used()) ... probe.skipped says why (quietly when !probe.reported)
+class InputProbe {
+public:
+    InputProbe() = default;
+    ~InputProbe();
+    InputProbe(InputProbe&& other) noexcept;
+    InputProbe& operator=(InputProbe&&) = delete;
+
+    bool used() const { return skipped.empty(); }
+
+    std::string path;
+    bool recording = false;  // a FIFO or a regular file of records
+    std::string name;        // the device's own name; empty for a recording
+    DeviceKinds kinds;
+    std::string skipped;        // empty: used; otherwise why not, in one line
+    bool reported = false;      // a run prints `skipped` on standard error
+    int openError = 0;          // errno when the path did not open (EACCES: permission)
+    int fd = -1;                // owned while used
+    libevdev* evdev = nullptr;  // owned; null for a recording
+};
+
+// Opens and classifies `path`. A `discovered` path (found in the input
+// directory rather than named) that is no device or offers nothing the
+// program uses is skipped without a word; a named one is used whatever it offers.
+InputProbe probeInput(const std::string& path, bool discovered);
 
 // The device's own axis ranges as calibrations (single touch, multi-touch).
 void deviceAxes(const libevdev* device, TouchCalibration& singleTouch,
@@ -118,6 +150,10 @@ struct EvdevOptions {
 // Sets the devices from a comma-separated list: empty discovers them,
 // "none" reads no device.
 void setDeviceList(EvdevOptions& options, const std::string& list);
+
+// The paths the options name, or the event* entries of their directory in the
+// order of their numbers, as the source opens them.
+std::vector<std::string> inputPaths(const EvdevOptions& options);
 
 class EvdevSource : public InputSource {
 public:

@@ -115,6 +115,10 @@ public:
     // fails (unless the link reconnects and waits at start), with `failure`
     // holding the text to print, without a line break.
     static std::unique_ptr<Xmms2Control> open(const DaemonLink& link, std::string& failure);
+    // For the self-check: the address open() would connect to (empty when no
+    // default can be formed), and whether the daemon answers our hello there
+    // within link.timeoutMs; false with the reason in `failure`. Prints nothing.
+    static bool probe(const DaemonLink& link, std::string& address, std::string& failure);
     // Stops reconnecting (after an attempt under way, at most the timeout).
     ~Xmms2Control() override;
     Xmms2Control(const Xmms2Control&) = delete;

@@ -6,10 +6,12 @@
 // the refresh thread's queries never interleave on the one connection.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "config/log.h"
 #include "player/xmms2control_internal.h"
+#include "player/xmmsclient/transport.h"
 
 using namespace xmms2control;
 
@@ -29,6 +31,27 @@ std::unique_ptr<Xmms2Control> Xmms2Control::open(const DaemonLink& link, std::st
     std::unique_ptr<Xmms2Control> control(new Xmms2Control(link));
     if (!control->connectFirst(link, failure)) return nullptr;
     return control;
+}
+
+bool Xmms2Control::probe(const DaemonLink& link, std::string& address, std::string& failure) {
+    // Read as open() reads it, without the lines it prints on the way.
+    const LogSink previous = setLogSink([](LogStream, std::string_view) {});
+    const ClientConfig config(read_config());
+    setLogSink(previous);
+    std::optional<std::string> path;
+    if (!link.path.empty())
+        path = link.path;
+    else if (const char* ipcpath = config.lookup("ipcpath"))
+        path = ipcpath;
+    // The connection forms the same default itself when given none.
+    const std::optional<std::string> shown = path ? path : xmmsclient::defaultIpcPath();
+    address = shown ? *shown : "";
+    xmmsclient::Connection connection(kClientName);
+    connection.setTimeout(link.timeoutMs);
+    if (connection.connect(path ? path->c_str() : nullptr)) return true;
+    const char* reason = connection.lastError();
+    failure = reason ? reason : "no address: no daemon path is set and no default can be formed";
+    return false;
 }
 
 Xmms2Control::Xmms2Control(const DaemonLink& link)

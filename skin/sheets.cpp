@@ -57,6 +57,11 @@ void loadBuiltinSheet(PngImage& image, const char* file) {
 
 }  // namespace
 
+bool sheetDecodes(const std::string& path) {
+    PngImage image;
+    return decodes(image, image.init(path.c_str()));
+}
+
 void SkinSheets::load(const char* name) {
     logOut("loading %s\n", name);
     const std::string dir = resolveSkinDir(name);

@@ -10,7 +10,13 @@
 // sheets and a state (skin/mainwindow.h).
 #pragma once
 
+#include <string>
+
 #include "display/pngimage.h"
+
+// Whether the sheet file at `path` decodes as the loader needs it; a sheet
+// that does not is taken from the built-in skin. For the self-check.
+bool sheetDecodes(const std::string& path);
 
 class SkinSheets {
 public:

@@ -32,7 +32,8 @@ std::string readFile(const std::string& path) {
 
 }  // namespace
 
-BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::string& argv0) {
+BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::string& argv0,
+                     const std::vector<std::string>& arguments) {
     char pattern[] = "/tmp/brelko-e2e-XXXXXX";
     if (!mkdtemp(pattern)) return;
     dir = pattern;
@@ -60,8 +61,11 @@ BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::str
         if (!overridden) envp.push_back(env[i].data());
     }
     envp.push_back(nullptr);
-    std::string name = argv0;
-    char* argv[] = {name.data(), nullptr};
+    std::vector<std::string> words = {argv0};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     pid = fork();
     if (pid == 0) {
@@ -69,7 +73,7 @@ BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::str
         int err = open(errors.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(SOURCE_DIR) != 0)
             _exit(127);
-        execve(BRELKO_PATH, argv, envp.data());
+        execve(BRELKO_PATH, argv.data(), envp.data());
         _exit(127);
     }
 }

@@ -20,10 +20,12 @@
 
 class BrelkoRun {
 public:
-    // Starts the program with these extra "NAME=value" environment entries
-    // and this argv[0]; the working directory is the source tree (for res/).
+    // Starts the program with these extra "NAME=value" environment entries,
+    // this argv[0] and these arguments; the working directory is the source
+    // tree (for res/).
     explicit BrelkoRun(const std::vector<std::string>& environment = {},
-                       const std::string& argv0 = "brelko");
+                       const std::string& argv0 = "brelko",
+                       const std::vector<std::string>& arguments = {});
     ~BrelkoRun();
     BrelkoRun(const BrelkoRun&) = delete;
     BrelkoRun& operator=(const BrelkoRun&) = delete;

@@ -243,6 +243,29 @@ TEST(Settings, DaemonEventsStartAndFontFromEverySource) {
     EXPECT_EQ(unset.result.settings.daemonPath, "");
 }
 
+// The self-check names where each setting in force came from: the winning
+// place only, the file's line, and the setting a flag option stands for.
+TEST(Settings, OriginsNameThePlaceThatWon) {
+    SettingsRun run("skin = blue\n\nfb_scale = 2\ndisplay = null\nbogus = 1\n",
+                    {{"BRELKO_FB_SCALE", "3"}, {"BRELKO_INPUT", "none"}},
+                    {"--window", "--input=/tmp/touch", "--check"});
+    EXPECT_TRUE(run.result.settings.check);
+    std::vector<std::string> origins;
+    for (const SettingOrigin& o : run.result.origins) {
+        std::string from = o.from;
+        if (from.find("/tmp/brelko-settings-") == 0) from = "FILE" + from.substr(from.find(':'));
+        origins.push_back(o.key + "=" + o.value + " " + from);
+    }
+    const std::vector<std::string> expected = {
+        "skin=blue FILE:1",
+        "fb_scale=3 variable BRELKO_FB_SCALE",
+        "display= option --window",
+        "input=/tmp/touch option --input",
+    };
+    EXPECT_EQ(origins, expected);
+    EXPECT_TRUE(SettingsRun("", {}, {}).result.origins.empty());
+}
+
 TEST(Settings, FilePathFollowsXdgConfigHome) {
     fakeEnvironment = {{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/me"}};
     EXPECT_EQ(settingsFilePath(lookup), "/cfg/brelko/brelko.conf");

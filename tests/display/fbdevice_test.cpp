@@ -3,6 +3,7 @@
 // environment's options.
 #include "display/fbdevice.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -172,6 +173,7 @@ TEST(DeviceLayout, GeometryStrideOffsetAndTheLargestScaleThatFits) {
     }
 }
 
+// The self-check's probe finds what opening finds.
 TEST(OpenFramebufferOutput, PlainFilesHoldTightFramesAndOtherPathsAreRefused) {
     TempDir dir;
     const std::string file = dir.write("fb", "");
@@ -207,6 +209,15 @@ TEST(OpenFramebufferOutput, PlainFilesHoldTightFramesAndOtherPathsAreRefused) {
                       std::to_string(l.height) + " " + std::to_string(l.stride);
             EXPECT_EQ(l.scale, 1);
             EXPECT_EQ(out->access(), FramebufferOutput::Write);
+        }
+        const FramebufferProbe probe = probeFramebuffer(options);
+        EXPECT_EQ(probe.error, error);
+        EXPECT_EQ(probe.device, c.path == "/dev/null");
+        EXPECT_EQ(probe.openError, c.path == dir.file("missing") ? ENOENT : 0);
+        if (out) {
+            EXPECT_EQ(probe.layout.format, out->layout().format);
+            EXPECT_EQ(probe.layout.stride, out->layout().stride);
+            EXPECT_EQ(probe.layout.rotation, out->layout().rotation);
         }
         std::string expected = c.layout;
         for (auto [name, path] :

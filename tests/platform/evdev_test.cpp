@@ -3,6 +3,7 @@
 // device classification and axis ranges from in-memory device descriptions,
 // the environment's options, and the source reading recordings from files
 // and FIFOs, with its reports of devices that fail.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libevdev/libevdev.h>
@@ -503,6 +504,62 @@ TEST(EvdevSource, DiscoveryTakesOnlyInputDevicesNamedEvent) {
 
     options.directory = dir.path + "/none";
     EXPECT_NE(EvdevSource::open(options, error), nullptr) << "no input devices at all is fine";
+}
+
+// The self-check's view of each path: what the source would do with it and
+// why, the same whether named or found by discovery.
+TEST(InputProbe, SaysWhyAPathIsSkippedAndWhetherARunReportsIt) {
+    TempDirectory dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = dir.write("recording", "");
+    const std::string unreadable = dir.write("unreadable", "");
+    chmod(unreadable.c_str(), 0);
+    const bool root = geteuid() == 0;
+    const struct {
+        std::string path;
+        bool discovered;
+        const char* outcome;  // "used", "used recording", or "skipped: WHY" (+ " [reported]")
+        int openError;
+    } cases[] = {
+        {fifo, false, "used recording", 0},
+        {file, false, "used recording", 0},
+        {fifo, true, "skipped: not an input device", 0},
+        {dir.path + "/missing", false, "skipped: No such file or directory [reported]", ENOENT},
+        {dir.path + "/missing", true, "skipped: No such file or directory [reported]", ENOENT},
+        {dir.path, false, "skipped: not an input device, FIFO or file [reported]", 0},
+        {dir.path, true, "skipped: not an input device, FIFO or file", 0},
+        {"/dev/null", true,
+         "skipped: not an input device: Inappropriate ioctl for device [reported]", 0},
+        {unreadable, false, root ? "used recording" : "skipped: Permission denied [reported]",
+         root ? 0 : EACCES},
+    };
+    for (const auto& c : cases) {
+        const InputProbe probe = probeInput(c.path, c.discovered);
+        std::string outcome = probe.used() ? "used" : "skipped: " + probe.skipped;
+        if (probe.used() && probe.recording) outcome += " recording";
+        if (probe.reported) outcome += " [reported]";
+        EXPECT_EQ(outcome, c.outcome) << c.path << (c.discovered ? " (discovered)" : "");
+        EXPECT_EQ(probe.openError, c.openError) << c.path;
+        EXPECT_EQ(probe.fd >= 0, probe.used()) << c.path;
+    }
+
+    FakeDevice pad;
+    pad.axis(ABS_X, 0, 1000).axis(ABS_Y, 0, 1000).code(EV_KEY, BTN_TOUCH);
+    pad.property(INPUT_PROP_POINTER);
+    EXPECT_TRUE(classifyDevice(pad.device).pointer);
+}
+
+TEST(EvdevOptions, InputPathsAreTheNamedOnesOrTheEventDevicesInNumberOrder) {
+    TempDirectory dir;
+    for (const char* name : {"event10", "event2", "mouse0", "eventX", "event0"})
+        dir.write(name, "");
+    EvdevOptions options;
+    options.directory = dir.path;
+    EXPECT_EQ(inputPaths(options),
+              Lines({dir.path + "/event0", dir.path + "/event2", dir.path + "/event10"}));
+    setDeviceList(options, "/b,/a");
+    EXPECT_EQ(inputPaths(options), Lines({"/b", "/a"}));
 }
 
 TEST(EvdevSource, OptionsItCannotUseAreRefused) {
