@@ -42,7 +42,11 @@ MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
 MyApplication::~MyApplication() = default;
 
 bool MyApplication::filterEvent(const UserEvent& event) {
-    return filter.handle(event) || ZApplication::filterEvent(event);
+    UserEvent placed = event;
+    // Off the frame: a position no control or list row has.
+    if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y))
+        placed.x = placed.y = -1;
+    return filter.handle(placed) || ZApplication::filterEvent(placed);
 }
 
 bool MyApplication::connectPlayer(const DaemonLink& link) {
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
     options.eventSocket = settings.events;
     options.startEvents = settings.startEvents;
     MyApplication app(argc, argv, QApplication::GuiClient, options, screen, skin);
+    app.setPlacement(display.placement);
     if (display.input) app.addSource(std::move(display.input));
     std::unique_ptr<InputSource> devices;
     if (!openInputDevices(settings, display, devices)) return 1;
