@@ -43,8 +43,10 @@ MyApplication::~MyApplication() = default;
 
 bool MyApplication::filterEvent(const UserEvent& event) {
     UserEvent placed = event;
-    // Off the frame: a position no control or list row has.
-    if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y))
+    // Off the shown frame a touch keeps its place beyond the frame's edges (a
+    // drag goes on), but never lands on the rows the screen does not show.
+    if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y) &&
+        placed.x >= 0 && placed.x < Canvas::WIDTH && placed.y >= 0 && placed.y < Canvas::HEIGHT)
         placed.x = placed.y = -1;
     return filter.handle(placed) || ZApplication::filterEvent(placed);
 }

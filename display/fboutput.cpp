@@ -47,29 +47,33 @@ void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows)
 
 bool FramebufferLayout::toFrame(int screenX, int screenY, int& x, int& y) const {
     const int left = originX(), top = originY();
-    if (screenX < left || screenY < top || screenX >= left + placedWidth() ||
-        screenY >= top + placedHeight())
-        return false;
-    const int turnedX = (screenX - left) / scale, turnedY = (screenY - top) / scale;
+    const bool inside = screenX >= left && screenY >= top && screenX < left + placedWidth() &&
+                        screenY < top + placedHeight();
+    // Rounded down on both sides of the origin, so that a finger dragged off
+    // the frame goes on moving in frame pixels.
+    auto down = [this](int distance) {
+        return distance >= 0 ? distance / scale : -((-distance + scale - 1) / scale);
+    };
+    const int turnedX = down(screenX - left), turnedY = down(screenY - top);
     // turnPoint() backwards.
     switch (rotation) {
         case 90:
             x = turnedY;
             y = rows - 1 - turnedX;
-            return true;
+            break;
         case 180:
             x = Canvas::WIDTH - 1 - turnedX;
             y = rows - 1 - turnedY;
-            return true;
+            break;
         case 270:
             x = Canvas::WIDTH - 1 - turnedY;
             y = turnedX;
-            return true;
+            break;
         default:
             x = turnedX;
             y = turnedY;
-            return true;
     }
+    return inside;
 }
 
 void FramebufferLayout::toScreen(int x, int y, int& screenX, int& screenY) const {

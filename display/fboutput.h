@@ -53,7 +53,9 @@ struct FramebufferLayout {
     std::string problem() const;
 
     // The frame pixel under screen pixel (screenX, screenY): the inverse of
-    // the placement, used for every touch. False off the placed frame.
+    // the placement, used for every touch. False off the placed frame, where
+    // (x, y) is still the inverse, beyond the frame's edges (or in the rows
+    // not shown).
     bool toFrame(int screenX, int screenY, int& x, int& y) const;
     // The screen pixel at the top left of frame pixel (x, y)'s square.
     void toScreen(int x, int y, int& screenX, int& screenY) const;

@@ -84,10 +84,17 @@ TEST(PlacedTouch, EveryScreenPixelOfTheFrameMapsBackToItsPixelAndNothingElseDoes
                     }
                 EXPECT_EQ(wrong, 0);
                 EXPECT_EQ(onFrame, Canvas::WIDTH * layout.rows * layout.scale * layout.scale);
-                int x, y;
-                EXPECT_FALSE(layout.toFrame(-1, 0, x, y));
-                EXPECT_FALSE(layout.toFrame(layout.originX() + layout.placedWidth(),
-                                            layout.originY(), x, y));
+                // Just off each edge: beyond the frame, as a drag goes on.
+                const int left = layout.originX(), top = layout.originY();
+                const int right = left + layout.placedWidth(), bottom = top + layout.placedHeight();
+                const int offEdges[4][2] = {
+                    {left - 1, top}, {right, top}, {left, top - 1}, {left, bottom}};
+                for (const auto& p : offEdges) {
+                    int x, y;
+                    EXPECT_FALSE(layout.toFrame(p[0], p[1], x, y)) << p[0] << "," << p[1];
+                    EXPECT_TRUE(x < 0 || x >= Canvas::WIDTH || y < 0 || y >= layout.rows)
+                        << p[0] << "," << p[1] << " -> " << x << "," << y;
+                }
             }
 }
 
