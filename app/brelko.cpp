@@ -43,7 +43,13 @@ MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
 MyApplication::~MyApplication() = default;
 
 bool MyApplication::filterEvent(const UserEvent& event) {
-    return filter.handle(event) || ZApplication::filterEvent(event);
+    UserEvent placed = event;
+    // Off the shown frame a touch keeps its place beyond the frame's edges (a
+    // drag goes on), but never lands on the rows the screen does not show.
+    if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y) &&
+        placed.x >= 0 && placed.x < Canvas::WIDTH && placed.y >= 0 && placed.y < Canvas::HEIGHT)
+        placed.x = placed.y = -1;
+    return filter.handle(placed) || ZApplication::filterEvent(placed);
 }
 
 bool MyApplication::connectPlayer(const DaemonLink& link) {
@@ -191,6 +197,7 @@ int main(int argc, char** argv) {
     options.eventSocket = settings.events;
     options.startEvents = settings.startEvents;
     MyApplication app(argc, argv, QApplication::GuiClient, options, screen, skin);
+    app.setPlacement(display.placement);
     if (display.input) app.addSource(std::move(display.input));
     std::unique_ptr<InputSource> devices;
     if (!openInputDevices(settings, display, devices)) return 1;

@@ -25,6 +25,7 @@
 #include "app/eventfilter.h"
 #include "app/refreshthread.h"
 #include "app/screen.h"
+#include "display/fboutput.h"
 #include "phone/phone.h"
 #include "player/xmms2control.h"
 #include "skin/playlistview.h"
@@ -44,7 +45,11 @@ public:
     static QString tr(const char* text);
     static QString tr(const char* text, const char* comment);
 
+    // Touches arrive in screen pixels and are mapped back onto the frame
+    // through the placement first; one off the frame hits nothing.
     bool filterEvent(const UserEvent& event) override;
+    // Where the frame sits on the screen (OpenedDisplay::placement).
+    void setPlacement(const FramebufferLayout& where) { placement = where; }
 
     // Start-up, in this order. The player reconnects whenever the daemon goes.
     // connectPlayer is false, after printing why, when there is no player.
@@ -77,6 +82,7 @@ private:
     Screen& screen;
     SkinManager& skin;
     EventFilter filter;
+    FramebufferLayout placement;
     PlaylistView playlistView;
     ZMainWidget* mainWidget = nullptr;  // never deleted: the platform keeps its windows
     // Destroyed in reverse: the thread stops before the player it asks goes.

@@ -21,10 +21,14 @@ bool openFramebuffer(const Settings& settings, OpenedDisplay& display) {
     options.format = settings.fbFormat;
     options.rotation = settings.fbRotate;
     options.scale = settings.fbScale;
+    options.width = settings.fbWidth;
+    options.height = settings.fbHeight;
     struct stat info;
     const bool device = stat(options.path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    const bool frameSized =
+        options.width == 0 || (options.width == Canvas::WIDTH && options.height == Canvas::HEIGHT);
     // A plain file in the packed layout is written as the phone's device was.
-    if (!device && options.format.empty() && options.rotation == 0) {
+    if (!device && options.format.empty() && options.rotation == 0 && frameSized) {
         display.output = openFramebufferOutput(options.path);
         return true;
     }
@@ -36,6 +40,7 @@ bool openFramebuffer(const Settings& settings, OpenedDisplay& display) {
         return false;
     }
     logOut("FrameBuffer: %d\n", output->descriptor());
+    display.placement = output->layout();
     display.output = std::move(output);
     return true;
 }
@@ -83,7 +88,8 @@ bool openInputDevices(const Settings& settings, const OpenedDisplay& display,
     EvdevOptions options;
     setDeviceList(options, settings.input);
     options.calibration = settings.touchCalibration;
-    options.rotation = settings.fbRotate;
+    options.screenWidth = display.placement.width;
+    options.screenHeight = display.placement.height;
     std::string error;
     devices = EvdevSource::open(options, error);
     if (!devices) {

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "config/settings.h"
+#include "display/fboutput.h"
 #include "display/output.h"
 #include "platform/inputsource.h"
 
@@ -29,6 +30,10 @@ struct OpenedDisplay {
     std::unique_ptr<InputSource> input;
     // Linux input devices are read even when the settings name none.
     bool readsInputDevices = false;
+    // Where the frame sits on the screen: every touch, in screen pixels, is
+    // mapped back through it (the window's own input is already in frame
+    // pixels, so there it is the plain 240 x 320 frame).
+    FramebufferLayout placement;
 };
 
 // Opens the backend that settings.display names. False, after one line on

@@ -117,6 +117,20 @@ const Entry entries[] = {
      [](Settings& s, const std::string& v, std::string& e) {
          return toInt(v, 1, 16, s.fbScale, e);
      }},
+    {"fb_size", "BRELKO_FB_SIZE", "fb-size", "WxH",
+     "size of a framebuffer file's screen (default 240x320, 320x240 turned)",
+     [](Settings& s, const std::string& v, std::string& e) {
+         const size_t by = v.find('x');
+         int width = 0, height = 0;
+         if (by == std::string::npos || !toInt(v.substr(0, by), 1, 16384, width, e) ||
+             !toInt(v.substr(by + 1), 1, 16384, height, e)) {
+             e = "'" + v + "' is not WIDTHxHEIGHT in pixels";
+             return false;
+         }
+         s.fbWidth = width;
+         s.fbHeight = height;
+         return true;
+     }},
     {"input", "BRELKO_INPUT", "input", "DEVICES",
      "input devices or recordings, comma-separated, or none (default: every touch screen, key "
      "and lid device)",

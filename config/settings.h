@@ -22,6 +22,7 @@ struct Settings {
     std::string fbFormat;                 // a pixel format name; empty: the device's own
     int fbRotate = 0;                     // 0, 90, 180 or 270 degrees
     int fbScale = 1;                      // integer scale on a larger screen
+    int fbWidth = 0, fbHeight = 0;        // a framebuffer file's screen; 0: the frame's size
     std::string input;                    // input devices, comma-separated; empty: detect
     std::string touchCalibration;         // "xmin xmax ymin ymax [swap]"
     int windowScale = 2;                  // integer scale of the desktop window

@@ -89,12 +89,7 @@ bool deviceLayout(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix,
     layout.stride = fix.line_length ? int(fix.line_length) : int(var.xres_virtual) * bytes;
     layout.offset = long(var.yoffset) * layout.stride + long(var.xoffset) * bytes;
     layout.rotation = options.rotation;
-    // The largest scale up to the one asked for that fits.
-    for (layout.scale = options.scale > 1 ? options.scale : 1;
-         layout.scale > 1 && !layout.problem().empty(); --layout.scale) {
-    }
-    error = layout.problem();
-    return error.empty();
+    return fitFrame(layout, options.scale, error);
 }
 
 namespace {
@@ -133,14 +128,15 @@ int openProbed(const FramebufferOptions& options, FramebufferProbe& probe) {
         if (!deviceLayout(var, fix, options, layout, problem)) return fail(problem);
         return fd;
     }
-    // A file holds the frame itself: turned, never scaled, rows tight.
+    // A file holds a screen of the size asked for, rows tight; by default
+    // just the turned frame.
     if (!options.format.empty() && !parseFormat(options.format, layout.format, problem))
         return fail(problem);
     layout.rotation = options.rotation;
-    layout.width = layout.placedWidth();
-    layout.height = layout.placedHeight();
+    layout.width = options.width > 0 ? options.width : layout.placedWidth();
+    layout.height = options.height > 0 ? options.height : layout.placedHeight();
     layout.stride = layout.width * bytesPerPixel(layout.format);
-    if (!(problem = layout.problem()).empty()) return fail(problem);
+    if (!fitFrame(layout, options.scale, problem)) return fail(problem);
     return fd;
 }
 

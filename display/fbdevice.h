@@ -1,6 +1,6 @@
 // Opening the framebuffer output: a Linux framebuffer device, asked for its
-// geometry and pixel format, or a plain file that holds 240 x 320 frames in
-// a chosen format.
+// geometry and pixel format, or a plain file that holds screens of a chosen
+// size in a chosen format.
 //
 //   FramebufferOptions options;   // from the program's settings
 //   std::string error;
@@ -9,8 +9,10 @@
 //
 // A device (a character device) is mapped and the frame is converted to its
 // format, turned, scaled and centred (see FramebufferOutput). A plain file
-// holds frames of exactly 240 x 320 pixels (320 x 240 when turned by 90 or
-// 270) in the options' format, packed18 by default, rows packed tight.
+// holds screens of the options' size (by default exactly the frame: 240 x 320
+// pixels, 320 x 240 when turned by 90 or 270) in the options' format,
+// packed18 by default, rows packed tight; the frame is placed on it as on a
+// device. Either way a screen under 240 pixels in either direction is refused.
 //
 // Pure functions and a factory; no state, safe on any thread.
 #ifndef DISPLAY_FBDEVICE_H
@@ -30,13 +32,16 @@ struct FramebufferOptions {
     // order the device reports (its pixel size must match).
     std::string format;
     int rotation = 0;  // 0, 90, 180 or 270, clockwise
-    int scale = 1;     // on a device: the largest whole scale up to this that fits
+    int scale = 1;     // the largest whole scale up to this that fits
+    // A plain file's screen size; 0: the turned frame's, 240 x 320 (320 x 240
+    // turned by 90 or 270).
+    int width = 0, height = 0;
 };
 
 // The layout of a device described by its screen information, with the
-// options' format, rotation and scale. False with `error` (one line, naming
-// the format found and the supported ones) for a format it cannot convert to,
-// or a screen the frame does not fit on even unscaled.
+// options' format, rotation and scale (see fitFrame()). False with `error`
+// (one line, naming the format found and the supported ones) for a format it
+// cannot convert to, or a screen smaller than the smallest supported.
 bool deviceLayout(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix,
                   const FramebufferOptions& options, FramebufferLayout& layout, std::string& error);
 

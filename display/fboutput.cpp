@@ -12,6 +12,8 @@
 std::string FramebufferLayout::problem() const {
     if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270)
         return "rotation " + std::to_string(rotation) + " is not 0, 90, 180 or 270";
+    if (rows < 1 || rows > Canvas::HEIGHT)
+        return std::to_string(rows) + " rows of the frame cannot be shown";
     if (scale < 1) return "scale " + std::to_string(scale) + " is not a positive whole number";
     if (width < 0 || height < 0 || offset < 0 || long(stride) < long(width) * bytesPerPixel(format))
         return "rows of " + std::to_string(stride) + " bytes cannot hold " + std::to_string(width) +
@@ -23,15 +25,15 @@ std::string FramebufferLayout::problem() const {
     return "";
 }
 
-void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY) {
+void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows) {
     switch (rotation) {
         case 90:
-            turnedX = Canvas::HEIGHT - 1 - y;
+            turnedX = rows - 1 - y;
             turnedY = x;
             return;
         case 180:
             turnedX = Canvas::WIDTH - 1 - x;
-            turnedY = Canvas::HEIGHT - 1 - y;
+            turnedY = rows - 1 - y;
             return;
         case 270:
             turnedX = y;
@@ -43,11 +45,66 @@ void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY) {
     }
 }
 
+bool FramebufferLayout::toFrame(int screenX, int screenY, int& x, int& y) const {
+    const int left = originX(), top = originY();
+    const bool inside = screenX >= left && screenY >= top && screenX < left + placedWidth() &&
+                        screenY < top + placedHeight();
+    // Rounded down on both sides of the origin, so that a finger dragged off
+    // the frame goes on moving in frame pixels.
+    auto down = [this](int distance) {
+        return distance >= 0 ? distance / scale : -((-distance + scale - 1) / scale);
+    };
+    const int turnedX = down(screenX - left), turnedY = down(screenY - top);
+    // turnPoint() backwards.
+    switch (rotation) {
+        case 90:
+            x = turnedY;
+            y = rows - 1 - turnedX;
+            break;
+        case 180:
+            x = Canvas::WIDTH - 1 - turnedX;
+            y = rows - 1 - turnedY;
+            break;
+        case 270:
+            x = Canvas::WIDTH - 1 - turnedY;
+            y = turnedX;
+            break;
+        default:
+            x = turnedX;
+            y = turnedY;
+    }
+    return inside;
+}
+
+void FramebufferLayout::toScreen(int x, int y, int& screenX, int& screenY) const {
+    int turnedX, turnedY;
+    turnPoint(rotation, x, y, turnedX, turnedY, rows);
+    screenX = originX() + turnedX * scale;
+    screenY = originY() + turnedY * scale;
+}
+
+bool fitFrame(FramebufferLayout& layout, int maxScale, std::string& error) {
+    if (layout.width < kSmallestScreen || layout.height < kSmallestScreen) {
+        error = "the " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                " screen is smaller than the smallest supported, " +
+                std::to_string(kSmallestScreen) + " x " + std::to_string(kSmallestScreen);
+        return false;
+    }
+    const bool sideways = layout.rotation % 180 != 0;
+    const int across = sideways ? layout.height : layout.width;
+    const int down = sideways ? layout.width : layout.height;
+    layout.scale =
+        std::max(1, std::min({maxScale, across / Canvas::WIDTH, down / kSmallestScreen}));
+    layout.rows = std::min(Canvas::HEIGHT, down / layout.scale);
+    error = layout.problem();
+    return error.empty();
+}
+
 FramebufferOutput::FramebufferOutput(int fd, const FramebufferLayout& layout, Access access)
     : fd(fd),
       shape(layout),
-      originX((layout.width - layout.placedWidth()) / 2),
-      originY((layout.height - layout.placedHeight()) / 2),
+      originX(layout.originX()),
+      originY(layout.originY()),
       converted(size_t(Canvas::WIDTH) * 4) {
     const size_t screenBytes = size_t(shape.height) * shape.stride;
     if (access == Map) {
@@ -92,15 +149,16 @@ void FramebufferOutput::paintBackground() {
 }
 
 void FramebufferOutput::place(const unsigned char* frame, const FrameDamage::Span& span) {
+    if (span.row >= shape.rows) return;  // below the rows the screen shows
     const int bpp = bytesPerPixel(shape.format), k = shape.scale, count = span.last - span.first;
     const unsigned char* packed =
         frame + span.row * Canvas::ROW_BYTES + span.first * Canvas::BYTES_PER_PIXEL;
     // The first pixel's place in the turned frame, the step to the next one's
     // and the last one's.
     int x, y, nextX, nextY, lastX, lastY;
-    turnPoint(shape.rotation, span.first, span.row, x, y);
-    turnPoint(shape.rotation, span.first + 1, span.row, nextX, nextY);
-    turnPoint(shape.rotation, span.last - 1, span.row, lastX, lastY);
+    turnPoint(shape.rotation, span.first, span.row, x, y, shape.rows);
+    turnPoint(shape.rotation, span.first + 1, span.row, nextX, nextY, shape.rows);
+    turnPoint(shape.rotation, span.last - 1, span.row, lastX, lastY, shape.rows);
     markDirty(originY + std::min(y, lastY) * k, originY + (std::max(y, lastY) + 1) * k,
               originX + std::min(x, lastX) * k, originX + (std::max(x, lastX) + 1) * k);
 

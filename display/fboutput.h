@@ -39,17 +39,41 @@ struct FramebufferLayout {
     PixelFormat format = PixelFormat::Packed18;
     int rotation = 0;  // clockwise turn of the frame: 0, 90, 180 or 270
     int scale = 1;     // each frame pixel becomes scale x scale device pixels
+    // The frame's rows shown, from the top: fewer than Canvas::HEIGHT on a
+    // screen too short for the whole lower panel.
+    int rows = Canvas::HEIGHT;
 
     // The frame's size on the screen once turned and scaled.
-    int placedWidth() const { return (rotation % 180 ? Canvas::HEIGHT : Canvas::WIDTH) * scale; }
-    int placedHeight() const { return (rotation % 180 ? Canvas::WIDTH : Canvas::HEIGHT) * scale; }
+    int placedWidth() const { return (rotation % 180 ? rows : Canvas::WIDTH) * scale; }
+    int placedHeight() const { return (rotation % 180 ? Canvas::WIDTH : rows) * scale; }
+    // The placed frame's top left corner on the screen: centred.
+    int originX() const { return (width - placedWidth()) / 2; }
+    int originY() const { return (height - placedHeight()) / 2; }
     // Empty when the layout can be used, otherwise why not (one line).
     std::string problem() const;
+
+    // The frame pixel under screen pixel (screenX, screenY): the inverse of
+    // the placement, used for every touch. False off the placed frame, where
+    // (x, y) is still the inverse, beyond the frame's edges (or in the rows
+    // not shown).
+    bool toFrame(int screenX, int screenY, int& x, int& y) const;
+    // The screen pixel at the top left of frame pixel (x, y)'s square.
+    void toScreen(int x, int y, int& screenX, int& screenY) const;
 };
 
-// Where frame pixel (x, y) lands in the frame turned by `rotation`; the turned
-// frame is 320 x 240 for 90 and 270.
-void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY);
+// The smallest screen the picture is drawn on, in either direction.
+inline constexpr int kSmallestScreen = Canvas::WIDTH;
+
+// Chooses layout.scale, the largest up to `maxScale` at which the frame's
+// width and at least kSmallestScreen of its rows fit the screen turned by
+// layout.rotation, and layout.rows, as many as then fit. False with a one-line
+// `error` naming the screen's size and the smallest supported when even
+// scale 1 does not fit.
+bool fitFrame(FramebufferLayout& layout, int maxScale, std::string& error);
+
+// Where frame pixel (x, y) lands in the frame of `rows` rows turned by
+// `rotation`; the turned frame is rows x 240 for 90 and 270.
+void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows = Canvas::HEIGHT);
 
 class FramebufferOutput : public DisplayOutput {
 public:

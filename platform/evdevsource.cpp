@@ -19,9 +19,6 @@
 
 namespace {
 
-const int FRAME_WIDTH = 240;
-const int FRAME_HEIGHT = 320;
-
 Command touch(UserEvent::Kind kind, int x, int y) {
     return Command::deliver(UserEvent::touch(kind, x, y));
 }
@@ -82,13 +79,12 @@ bool parseTouchCalibration(std::string_view text, TouchCalibration& calibration,
 // ---- Translation -------------------------------------------------------------
 
 InputTranslator::InputTranslator(const TouchCalibration& singleTouch,
-                                 const TouchCalibration& multiTouch, int rotation)
-    : single(singleTouch), multi(multiTouch), rotation(rotation) {}
+                                 const TouchCalibration& multiTouch, int width, int height)
+    : single(singleTouch), multi(multiTouch), width(width), height(height) {}
 
-InputTranslator::InputTranslator(int rotation) : rotation(rotation) {
-    const bool sideways = rotation % 180 != 0;
-    single.xmax = (sideways ? FRAME_HEIGHT : FRAME_WIDTH) - 1;
-    single.ymax = (sideways ? FRAME_WIDTH : FRAME_HEIGHT) - 1;
+InputTranslator::InputTranslator(int width, int height) : width(width), height(height) {
+    single.xmax = width - 1;
+    single.ymax = height - 1;
     multi = single;
 }
 
@@ -181,30 +177,8 @@ void InputTranslator::report(EventQueue& queue) {
 
 void InputTranslator::toScreen(int rawX, int rawY, const TouchCalibration& axes, int& x,
                                int& y) const {
-    // On the screen as mounted...
-    const bool sideways = rotation % 180 != 0;
-    const int width = sideways ? FRAME_HEIGHT : FRAME_WIDTH;
-    const int height = sideways ? FRAME_WIDTH : FRAME_HEIGHT;
-    const int across = scaleAxis(axes.swap ? rawY : rawX, axes.xmin, axes.xmax, width);
-    const int down = scaleAxis(axes.swap ? rawX : rawY, axes.ymin, axes.ymax, height);
-    // ...then back into the frame, which the display turned clockwise.
-    switch (rotation) {
-        case 90:
-            x = down;
-            y = FRAME_HEIGHT - 1 - across;
-            return;
-        case 180:
-            x = FRAME_WIDTH - 1 - across;
-            y = FRAME_HEIGHT - 1 - down;
-            return;
-        case 270:
-            x = FRAME_WIDTH - 1 - down;
-            y = across;
-            return;
-        default:
-            x = across;
-            y = down;
-    }
+    x = scaleAxis(axes.swap ? rawY : rawX, axes.xmin, axes.xmax, width);
+    y = scaleAxis(axes.swap ? rawX : rawY, axes.ymin, axes.ymax, height);
 }
 
 // ---- Devices -----------------------------------------------------------------
@@ -354,11 +328,8 @@ struct EvdevSource::Device {
 
 std::unique_ptr<EvdevSource> EvdevSource::open(const EvdevOptions& options, std::string& error) {
     std::unique_ptr<EvdevSource> source(new EvdevSource);
-    source->rotation = options.rotation;
-    if (options.rotation < 0 || options.rotation > 270 || options.rotation % 90) {
-        error = "rotation " + std::to_string(options.rotation) + " is not 0, 90, 180 or 270";
-        return nullptr;
-    }
+    source->screenWidth = options.screenWidth;
+    source->screenHeight = options.screenHeight;
     if (!options.calibration.empty()) {
         if (!parseTouchCalibration(options.calibration, source->calibration, error)) return nullptr;
         source->calibrated = true;
@@ -385,14 +356,14 @@ void EvdevSource::add(const std::string& path, bool onlyUseful) {
     if (recording) {
         devices.push_back(std::make_unique<Device>(
             path, fd, nullptr,
-            calibrated ? InputTranslator(calibration, calibration, rotation)
-                       : InputTranslator(rotation)));
+            calibrated ? InputTranslator(calibration, calibration, screenWidth, screenHeight)
+                       : InputTranslator(screenWidth, screenHeight)));
         return;
     }
     TouchCalibration singleTouch = calibration, multiTouch = calibration;
     if (!calibrated) deviceAxes(evdev, singleTouch, multiTouch);
-    devices.push_back(std::make_unique<Device>(path, fd, evdev,
-                                               InputTranslator(singleTouch, multiTouch, rotation)));
+    devices.push_back(std::make_unique<Device>(
+        path, fd, evdev, InputTranslator(singleTouch, multiTouch, screenWidth, screenHeight)));
     if (kinds.lidClosed) atStart.push_back(lid(true));
 }
 

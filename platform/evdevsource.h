@@ -17,10 +17,8 @@
 // Recordings stand in for devices in tests and demos: a listed path that is a
 // FIFO or a regular file carries raw `struct input_event` records. There is
 // no device to ask for axis ranges, so touch positions in a recording are
-// screen pixels (of the screen as mounted, see the rotation) unless a
-// calibration says otherwise. A FIFO is opened for reading and writing, so it
-// never ends and any number of writers may come and go; a regular file is
-// dropped at its end.
+// screen pixels unless a calibration says otherwise. A FIFO is opened for reading and writing, so
+// it never ends and any number of writers may come and go; a regular file is dropped at its end.
 //
 // Everything runs on the event-loop thread.
 #ifndef PLATFORM_EVDEVSOURCE_H
@@ -52,17 +50,17 @@ bool parseTouchCalibration(std::string_view text, TouchCalibration& calibration,
                            std::string& error);
 
 // Turns one device's event records into user events. Touch
-// positions are scaled to the screen as mounted (320 x 240 when the frame is
-// turned by 90 or 270 degrees), clamped to its edges, then turned back into
-// the frame's 240 x 320 coordinates.
+// positions are scaled to the screen's pixels and clamped to its edges; where
+// the picture sits on the screen is the application's business (it maps
+// every touch through the display's placement, FramebufferLayout::toFrame).
 class InputTranslator {
 public:
-    // `singleTouch` maps ABS_X/ABS_Y, `multiTouch` the multi-touch positions;
-    // `rotation` is the frame's clockwise turn (0, 90, 180, 270).
+    // `singleTouch` maps ABS_X/ABS_Y, `multiTouch` the multi-touch positions,
+    // onto a screen of `width` x `height` pixels.
     InputTranslator(const TouchCalibration& singleTouch, const TouchCalibration& multiTouch,
-                    int rotation);
+                    int width, int height);
     // Screen pixels for both, as for recordings.
-    explicit InputTranslator(int rotation);
+    InputTranslator(int width, int height);
 
     // Key presses and the lid are queued at once, touches when their SYN_REPORT
     // completes them. After SYN_DROPPED the records up to the next
@@ -81,7 +79,7 @@ private:
     void toScreen(int rawX, int rawY, const TouchCalibration& axes, int& x, int& y) const;
 
     TouchCalibration single, multi;
-    int rotation;
+    int width, height;
     bool dropping = false;
     bool multiTouch = false;  // the device speaks the multi-touch protocol
     bool touching = false;    // single touch: BTN_TOUCH down
@@ -140,10 +138,10 @@ void deviceAxes(const libevdev* device, TouchCalibration& singleTouch,
                 TouchCalibration& multiTouch);
 
 struct EvdevOptions {
-    bool discover = true;              // look for devices in `directory`
-    std::vector<std::string> devices;  // else these paths
-    std::string calibration;           // empty: each device's own axis ranges
-    int rotation = 0;                  // of the frame, clockwise
+    bool discover = true;                       // look for devices in `directory`
+    std::vector<std::string> devices;           // else these paths
+    std::string calibration;                    // empty: each device's own axis ranges
+    int screenWidth = 240, screenHeight = 320;  // the screen touched, in pixels
     std::string directory = "/dev/input";
 };
 
@@ -158,7 +156,7 @@ std::vector<std::string> inputPaths(const EvdevOptions& options);
 class EvdevSource : public InputSource {
 public:
     // Opens the devices; null with `error` only for options that cannot be
-    // used (a bad calibration or rotation), not for missing devices.
+    // used (a bad calibration), not for missing devices.
     static std::unique_ptr<EvdevSource> open(const EvdevOptions& options, std::string& error);
     ~EvdevSource() override;
 
@@ -179,7 +177,7 @@ private:
 
     TouchCalibration calibration;
     bool calibrated = false;
-    int rotation = 0;
+    int screenWidth = 240, screenHeight = 320;
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<Command> atStart;  // queued on the first read
 };

@@ -4,7 +4,7 @@
 // A client connects to the Unix stream socket at eventSocketPath() and sends
 // one event a line:
 //
-//   mouse X Y BUTTONS     touch at (X, Y); BUTTONS nonzero while touched
+//   mouse X Y BUTTONS     touch at screen pixel (X, Y); BUTTONS nonzero while touched
 //   key CODE press|release  the phone's key code, decimal or 0x hex
 //   focus in|out
 //   property N            the phone's notification N (998: start or call)

@@ -3,7 +3,8 @@
 // touches on the screen, a landing only while up, a move or lift only while
 // down and a lift where the touch was, and only what keys and the lid bring.
 //
-// Input: one byte of settings (bits 0-1 the rotation, bit 2 a calibration in
+// Input: one byte of settings (bits 0-1 the screen: 240 x 320, 320 x 240,
+// 480 x 320 or 800 x 480, bit 2 a calibration in
 // the next 16 bytes as four little-endian int32, bit 3 its swap), then
 // records of 8 bytes: type selector, code (16 bits), value (32 bits).
 #include <linux/input.h>
@@ -18,6 +19,7 @@ namespace {
 
 class CheckingQueue : public EventQueue {
 public:
+    CheckingQueue(int width, int height) : width(width), height(height) {}
     void push(const Command& command, InputSource*, unsigned long) override {
         const UserEvent& e = command.event;
         if (command.kind != Command::Deliver) abort();
@@ -25,7 +27,7 @@ public:
             case UserEvent::TouchDown:
             case UserEvent::TouchMove:
             case UserEvent::TouchUp:
-                if (e.x < 0 || e.x >= 240 || e.y < 0 || e.y >= 320) abort();
+                if (e.x < 0 || e.x >= width || e.y < 0 || e.y >= height) abort();
                 if ((e.kind == UserEvent::TouchDown) == pressed) abort();
                 if (e.kind == UserEvent::TouchUp && (e.x != x || e.y != y)) abort();
                 pressed = e.kind != UserEvent::TouchUp;
@@ -48,6 +50,7 @@ public:
     std::size_t size() const override { return count; }
 
 private:
+    int width, height;
     bool pressed = false;
     int x = 0, y = 0;
     std::size_t count = 0;
@@ -65,7 +68,8 @@ int32_t word(const uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t settings = data[0];
-    const int rotation = (settings & 3) * 90;
+    static const int screens[4][2] = {{240, 320}, {320, 240}, {480, 320}, {800, 480}};
+    const int width = screens[settings & 3][0], height = screens[settings & 3][1];
     ++data;
     --size;
     TouchCalibration calibration;
@@ -77,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data += 16;
         size -= 16;
     }
-    InputTranslator translator = calibrated ? InputTranslator(calibration, calibration, rotation)
-                                            : InputTranslator(rotation);
-    CheckingQueue queue;
+    InputTranslator translator = calibrated
+                                     ? InputTranslator(calibration, calibration, width, height)
+                                     : InputTranslator(width, height);
+    CheckingQueue queue(width, height);
     // The types the translator reads, and one it must ignore; codes folded
     // into each type's range so records often mean something.
     const struct {

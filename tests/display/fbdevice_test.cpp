@@ -141,10 +141,9 @@ TEST(DeviceLayout, GeometryStrideOffsetAndTheLargestScaleThatFits) {
         {480, 800, 0, 8, 2, 0, 1, 480 * 2, 1, 2 * 960 + 8 * 2, ""},  // no line length given
         {320, 240, 640, 0, 0, 90, 1, 640, 1, 0, ""},
         {320, 240, 640, 0, 0, 270, 3, 640, 1, 0, ""},
-        {320, 240, 640, 0, 0, 0, 1, 0, 0, 0,
-         "the frame, 240 x 320 pixels, does not fit on the 320 x 240 screen"},
+        {320, 240, 640, 0, 0, 0, 1, 640, 1, 0, ""},  // upright: the top 240 rows
         {128, 160, 256, 0, 0, 0, 2, 0, 0, 0,
-         "the frame, 240 x 320 pixels, does not fit on the 128 x 160 screen"},
+         "the 128 x 160 screen is smaller than the smallest supported, 240 x 240"},
     };
     for (const auto& c : cases) {
         fb_var_screeninfo var;

@@ -1,13 +1,16 @@
 // The real program writing its frames in every framebuffer format and
-// rotation (BRELKO_FB_FORMAT, BRELKO_FB_ROTATE) to a plain file: after the
-// same steps of the tour, each frame is the packed frame converted and turned,
-// pixel for pixel.
+// rotation (BRELKO_FB_FORMAT, BRELKO_FB_ROTATE) and on screens of every size
+// (BRELKO_FB_SIZE, BRELKO_FB_SCALE) to a plain file: after the same steps of
+// the tour, each frame is the packed frame converted, turned, scaled and
+// placed, pixel for pixel; and a touch on the play button where it is drawn
+// plays.
 //
 // The runs in other formats need the output to be chosen from these variables
 // in main(); until then they are disabled, and only the packed runs (which
 // check that the steps end on the same frame every time) run.
 #include <gtest/gtest.h>
 
+#include "display/fboutput.h"
 #include "tests/app/brelkorun.h"
 #include "tests/display/fbreference.h"
 #include "tests/support/standin.h"
@@ -38,17 +41,57 @@ bool waitForTicks(const Standin& daemon, int ticks) {
     return true;
 }
 
+// The screen and the frame's place on it that the program should choose.
+FramebufferLayout screenLayout(int width, int height, int rotation, int maxScale) {
+    FramebufferLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.stride = width * 4;
+    layout.rotation = rotation;
+    std::string error;
+    EXPECT_TRUE(fitFrame(layout, maxScale, error)) << error;
+    return layout;
+}
+
+// The socket's line for a touch (down or up) on the middle of frame pixel
+// (x, y) as placed on the screen.
+std::string touchOn(const FramebufferLayout& layout, int x, int y, bool down) {
+    int screenX, screenY;
+    layout.toScreen(x, y, screenX, screenY);
+    return "mouse " + std::to_string(screenX + layout.scale / 2) + " " +
+           std::to_string(screenY + layout.scale / 2) + (down ? " 1" : " 0");
+}
+
+// The program's environment for a screen (empty size: the frame's own).
+std::vector<std::string> screenEnvironment(const Standin& daemon, const std::string& format,
+                                           int rotation, const std::string& size, int maxScale) {
+    std::vector<std::string> environment = {
+        "XMMS_PATH=" + daemon.path(), "BRELKO_NO_START_EVENTS=1", "BRELKO_FB_FORMAT=" + format,
+        "BRELKO_FB_ROTATE=" + std::to_string(rotation),
+        "BRELKO_FB_SCALE=" + std::to_string(maxScale)};
+    if (!size.empty()) environment.push_back("BRELKO_FB_SIZE=" + size);
+    return environment;
+}
+
 // The frame file after some steps of the tour (start, volume down, the time
 // display toggled), taken once the flip has closed and refreshing stopped.
-std::string tourFrame(const std::string& format, int rotation) {
+// `layout` says where the program places the frame, for the touch.
+std::string tourFrame(const std::string& format, int rotation, const std::string& size = "",
+                      const FramebufferLayout* layout = nullptr, int maxScale = 1) {
     Standin daemon(LIBRARY);
     EXPECT_TRUE(daemon.ok()) << daemon.error();
-    BrelkoRun run({"XMMS_PATH=" + daemon.path(), "BRELKO_NO_START_EVENTS=1",
-                   "BRELKO_FB_FORMAT=" + format, "BRELKO_FB_ROTATE=" + std::to_string(rotation)});
+    BrelkoRun run(screenEnvironment(daemon, format, rotation, size, maxScale));
     EXPECT_TRUE(run.waitUntilListening()) << run.errorOutput();
-    for (const char* line :
-         {"property 998", "focus in", "key 0x1017 press", "key 0x1017 press", "key 0x1017 press",
-          "key 0x1017 press", "mouse 50 30 1", "mouse 50 30 0"})
+    // Unless told otherwise the screen is the turned frame.
+    const FramebufferLayout frameSized =
+        screenLayout(rotation % 180 ? Canvas::HEIGHT : Canvas::WIDTH,
+                     rotation % 180 ? Canvas::WIDTH : Canvas::HEIGHT, rotation, 1);
+    const FramebufferLayout& where = layout ? *layout : frameSized;
+    for (const std::string& line :
+         {std::string("property 998"), std::string("focus in"), std::string("key 0x1017 press"),
+          std::string("key 0x1017 press"), std::string("key 0x1017 press"),
+          std::string("key 0x1017 press"), touchOn(where, 50, 30, true),
+          touchOn(where, 50, 30, false)})
         EXPECT_EQ(run.send(line), "ok") << line;
     // Track details come every 11th tick, the title every 6th.
     EXPECT_TRUE(waitForTicks(daemon, 13));
@@ -83,6 +126,69 @@ TEST(PackedTourFrames, AreTheSameInEveryRun) {
     const std::string first = tourFrame("packed18", 0);
     ASSERT_EQ(first.size(), size_t(Canvas::BUFFER_SIZE));
     EXPECT_TRUE(tourFrame("packed18", 0) == first) << "frames differ";
+}
+
+struct ScreenSize {
+    int width, height;
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+const ScreenSize kScreens[] = {{240, 320}, {320, 240}, {480, 320}, {800, 480}};
+
+TEST(SizedTourFrames, AreThePackedFramePlacedOnEveryScreenSize) {
+    const std::string packed = tourFrame("packed18", 0);
+    ASSERT_EQ(packed.size(), size_t(Canvas::BUFFER_SIZE));
+    const unsigned char* frame = reinterpret_cast<const unsigned char*>(packed.data());
+    const unsigned char black[3] = {0, 0, 0};
+    for (const ScreenSize& screen : kScreens) {
+        SCOPED_TRACE(screen.name());
+        const FramebufferLayout layout = screenLayout(screen.width, screen.height, 0, 3);
+        const std::string shown = tourFrame("xrgb8888", 0, screen.name(), &layout, /*maxScale=*/3);
+        ASSERT_EQ(shown.size(), size_t(screen.width) * screen.height * 4);
+        Bytes expected;
+        for (int sy = 0; sy < screen.height; ++sy)
+            for (int sx = 0; sx < screen.width; ++sx) {
+                int x, y;
+                const bool onFrame = layout.toFrame(sx, sy, x, y);
+                const Bytes pixel = referencePixel(
+                    PixelFormat::Xrgb8888,
+                    onFrame ? frame + (y * Canvas::WIDTH + x) * Canvas::BYTES_PER_PIXEL : black);
+                expected.insert(expected.end(), pixel.begin(), pixel.end());
+            }
+        EXPECT_TRUE(Bytes(shown.begin(), shown.end()) == expected) << "frames differ";
+    }
+}
+
+TEST(SizedScreens, ATouchOnThePlayButtonWhereItIsDrawnPlays) {
+    for (const ScreenSize& screen : kScreens)
+        for (int rotation : {0, 90}) {
+            SCOPED_TRACE(screen.name() + " turned " + std::to_string(rotation));
+            const FramebufferLayout layout = screenLayout(screen.width, screen.height, rotation, 2);
+            Standin daemon(LIBRARY);
+            ASSERT_TRUE(daemon.ok()) << daemon.error();
+            BrelkoRun run(screenEnvironment(daemon, "xrgb8888", rotation, screen.name(), 2));
+            ASSERT_TRUE(run.waitUntilListening()) << run.errorOutput();
+            const size_t from = daemon.log().size();
+            // The play button's middle: the second of the strip at (15, 88), 23 x 18 each.
+            for (const std::string& line : {std::string("property 998"), std::string("focus in"),
+                                            touchOn(layout, 15 + 23 + 11, 88 + 9, true),
+                                            touchOn(layout, 15 + 23 + 11, 88 + 9, false)})
+                EXPECT_EQ(run.send(line), "ok") << line;
+            EXPECT_TRUE(daemon.waitForLine("playback_start", from));
+            EXPECT_EQ(run.send("quit"), "ok");
+            EXPECT_EQ(run.exitStatus(), 0);
+        }
+}
+
+TEST(SizedScreens, AScreenUnder240PixelsIsRefusedBeforeAnythingIsDrawn) {
+    Standin daemon(LIBRARY);
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    BrelkoRun run(screenEnvironment(daemon, "xrgb8888", 0, "320x200", 1));
+    EXPECT_EQ(run.exitStatus(), 1);
+    EXPECT_NE(run.errorOutput().find(
+                  "the 320 x 200 screen is smaller than the smallest supported, 240 x 240\n"),
+              std::string::npos)
+        << run.errorOutput();
+    EXPECT_EQ(run.frame(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TourFrames, testing::ValuesIn(ALL_PIXEL_FORMATS), formatName);

@@ -113,12 +113,39 @@ TEST(Fbshot, ReadsEveryFormatAndRotationBackUpright) {
     }
 }
 
+TEST(Fbshot, ReadsAWholeScreenOfTheSizeGivenAsItStands) {
+    TempDir dir;
+    // A 320 x 240 xrgb8888 screen whose every pixel tells its place.
+    std::string file;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            file += {char(x), char(y), char(x >> 8), '\xff'};  // blue, green, red, unused
+    const std::string raw = dir.write("screen.raw", file);
+    Outcome run = fbshot(
+        dir, "--size 320x240 --format xrgb8888 --rotate 90 " + raw + " " + dir.file("screen.png"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    PngImage shot;
+    ASSERT_EQ(shot.init(dir.file("screen.png").c_str()), 0);
+    ASSERT_EQ(shot.getWidth(), 320u);
+    ASSERT_EQ(shot.getHeight(), 240u);
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const unsigned char* got = shot.getImage() + y * shot.getRowBytes() + x * 3;
+            if (Pixel(got, got + 3) !=
+                Pixel{(unsigned char)(x >> 8), (unsigned char)y, (unsigned char)x})
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Fbshot, BadInputIsReportedClearly) {
     TempDir dir;
     const std::string shortFile = dir.write("short.raw", std::string(100, '\0'));
     const std::string frame = dir.write("frame.raw", std::string(Canvas::BUFFER_SIZE, '\0'));
     const std::string usage =
-        "usage: fbshot [--format NAME] [--rotate 0|90|180|270] FRAMEBUFFER_FILE OUT.png\n";
+        "usage: fbshot [--format NAME] [--rotate 0|90|180|270] [--size WxH] FRAMEBUFFER_FILE "
+        "OUT.png\n";
     const std::string out = " " + dir.file("out.png");
     const struct {
         std::string arguments;
@@ -134,6 +161,10 @@ TEST(Fbshot, BadInputIsReportedClearly) {
              usage},
         {"--rotate 45 " + frame + out, 2, usage},
         {"--scale 2 " + frame + out, 2, usage},
+        {"--size 320 " + frame + out, 2, usage},
+        {"--size 0x240 " + frame + out, 2, usage},
+        {"--size 320x240 --format xrgb8888 " + frame + out, 1,
+         "fbshot: " + frame + " holds 230400 bytes, a 320 x 240 frame needs 307200\n"},
         {"--format xrgb8888 " + frame + out, 1,
          "fbshot: " + frame + " holds 230400 bytes, a 240 x 320 frame needs 307200\n"},
         {dir.file("missing.raw") + " " + dir.file("out.png"), 1,

@@ -95,36 +95,35 @@ TEST(InputTranslator, TouchesBecomeMouseEventsOnTheScreen) {
         Lines events;
     } cases[] = {
         {"press, move, still, release",
-         InputTranslator(0),
+         InputTranslator(240, 320),
          "T 1 X 10 Y 20 S X 12 S S T 0 S",
          {"touch down 10 20", "touch move 12 20", "touch up 12 20"}},
         {"positions without a touch are silent",
-         InputTranslator(0),
+         InputTranslator(240, 320),
          "X 5 Y 5 S X 6 S T 1 S",
          {"touch down 6 5"}},
         {"clamped to the edges",
-         InputTranslator(0),
+         InputTranslator(240, 320),
          "X -5 Y 400 T 1 S X 300 Y -1 S",
          {"touch down 0 319", "touch move 239 0"}},
         {"device range scaled to the screen",
-         InputTranslator(device, device, 0),
+         InputTranslator(device, device, 240, 320),
          "X 0 Y 4095 T 1 S X 4095 Y 0 S X 2048 Y 2048 S X 2049 S",
          {"touch down 0 319", "touch move 239 0", "touch move 120 160"}},
         {"inverted and swapped axes",
-         InputTranslator(turned, turned, 0),
+         InputTranslator(turned, turned, 240, 320),
          "X 100 Y 3900 T 1 S X 3800 Y 200 S X 1950 Y 2050 S",
          {"touch down 0 0", "touch move 239 319", "touch move 120 160"}},
-        {"turned by 90: the screen is 320 x 240",
-         InputTranslator(90),
-         "X 0 Y 0 T 1 S X 319 Y 239 S X 10 Y 20 S",
-         {"touch down 0 319", "touch move 239 0", "touch move 20 309"}},
-        {"turned by 180", InputTranslator(180), "X 10 Y 20 T 1 S", {"touch down 229 299"}},
-        {"turned by 270",
-         InputTranslator(270),
-         "X 10 Y 20 T 1 S X 400 Y 400 S",
-         {"touch down 219 10", "touch move 0 319"}},
+        {"a 320 x 240 screen: screen pixels, whatever the picture's turn",
+         InputTranslator(320, 240),
+         "X 0 Y 0 T 1 S X 319 Y 239 S X 400 Y 400 S",
+         {"touch down 0 0", "touch move 319 239"}},
+        {"device range scaled to an 800 x 480 screen",
+         InputTranslator(device, device, 800, 480),
+         "X 4095 Y 4095 T 1 S X 2048 Y 2048 S",
+         {"touch down 799 479", "touch move 400 240"}},
         {"records after SYN_DROPPED wait for the next report",
-         InputTranslator(0),
+         InputTranslator(240, 320),
          "T 1 X 10 Y 10 S D X 50 K 28 1 T 0 S X 60 S",
          {"touch down 10 10", "touch move 60 10"}},
     };
@@ -151,7 +150,7 @@ TEST(InputTranslator, TheFirstContactOfAMultiTouchScreenDrivesTheMouse) {
          {"touch down 7 7"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(translate(InputTranslator(0), c.records), c.events) << c.name;
+        EXPECT_EQ(translate(InputTranslator(240, 320), c.records), c.events) << c.name;
 }
 
 TEST(InputTranslator, KeysAndTheLid) {
@@ -170,12 +169,13 @@ TEST(InputTranslator, KeysAndTheLid) {
         Lines expected;
         if (k.action) expected = {k.action, k.action};
         // Press and auto-repeat act; the release means nothing.
-        EXPECT_EQ(translate(InputTranslator(0),
+        EXPECT_EQ(translate(InputTranslator(240, 320),
                             "K " + code + " 1 S K " + code + " 2 S K " + code + " 0 S"),
                   expected)
             << k.code;
     }
-    EXPECT_EQ(translate(InputTranslator(0), "L 1 S L 0 S"), (Lines{"flip closed", "flip opened"}));
+    EXPECT_EQ(translate(InputTranslator(240, 320), "L 1 S L 0 S"),
+              (Lines{"flip closed", "flip opened"}));
 }
 
 TEST(TouchCalibration, Parsing) {
@@ -373,12 +373,14 @@ Lines turn(EvdevSource& source) {
 }
 
 std::unique_ptr<EvdevSource> openSource(const std::vector<std::string>& devices,
-                                        const std::string& calibration = "", int rotation = 0) {
+                                        const std::string& calibration = "", int width = 240,
+                                        int height = 320) {
     EvdevOptions options;
     options.discover = false;
     options.devices = devices;
     options.calibration = calibration;
-    options.rotation = rotation;
+    options.screenWidth = width;
+    options.screenHeight = height;
     std::string error;
     std::unique_ptr<EvdevSource> source = EvdevSource::open(options, error);
     EXPECT_EQ(error, "");
@@ -388,12 +390,12 @@ std::unique_ptr<EvdevSource> openSource(const std::vector<std::string>& devices,
 TEST(EvdevSource, RecordedFileIsReadToItsEndThenDropped) {
     const struct {
         const char* calibration;
-        int rotation;
+        int width, height;
         Lines events;
     } cases[] = {
-        {"", 0, {"touch down 45 95", "next", "touch up 45 95"}},
-        {"0 1000 1000 0", 0, {"touch down 11 289", "next", "touch up 11 289"}},
-        {"", 90, {"touch down 95 274", "next", "touch up 95 274"}},
+        {"", 240, 320, {"touch down 45 95", "next", "touch up 45 95"}},
+        {"0 1000 1000 0", 240, 320, {"touch down 11 289", "next", "touch up 11 289"}},
+        {"0 1000 1000 0", 800, 480, {"touch down 36 433", "next", "touch up 36 433"}},
     };
     for (const auto& c : cases) {
         TempDirectory dir;
@@ -402,14 +404,14 @@ TEST(EvdevSource, RecordedFileIsReadToItsEndThenDropped) {
         for (int i = 0; i < 100; ++i) bytes += bytesOf(records("S"));
         bytes += bytesOf(records("T 0 S"));
         const std::string file = dir.write("recording", bytes);
-        auto source = openSource({file}, c.calibration, c.rotation);
+        auto source = openSource({file}, c.calibration, c.width, c.height);
         ASSERT_EQ(source->devicePaths(), Lines{file});
         Lines events;
         for (int i = 0; i < 10 && !source->devicePaths().empty(); ++i) {
             Lines more = turn(*source);
             events.insert(events.end(), more.begin(), more.end());
         }
-        EXPECT_EQ(events, c.events) << c.calibration << " " << c.rotation;
+        EXPECT_EQ(events, c.events) << c.calibration << " " << c.width << "x" << c.height;
         EXPECT_TRUE(source->devicePaths().empty());
         EXPECT_EQ(source->timeoutMs(), -1);
     }
@@ -563,25 +565,14 @@ TEST(EvdevOptions, InputPathsAreTheNamedOnesOrTheEventDevicesInNumberOrder) {
 }
 
 TEST(EvdevSource, OptionsItCannotUseAreRefused) {
-    const struct {
-        const char* calibration;
-        int rotation;
-        const char* error;
-    } cases[] = {
-        {"1 2", 0,
-         "\"1 2\" is not \"xmin xmax ymin ymax [swap]\" in whole numbers with xmin != xmax and "
-         "ymin != ymax"},
-        {"", 45, "rotation 45 is not 0, 90, 180 or 270"},
-    };
-    for (const auto& c : cases) {
-        EvdevOptions options;
-        options.discover = false;
-        options.calibration = c.calibration;
-        options.rotation = c.rotation;
-        std::string error;
-        EXPECT_EQ(EvdevSource::open(options, error), nullptr);
-        EXPECT_EQ(error, c.error);
-    }
+    EvdevOptions options;
+    options.discover = false;
+    options.calibration = "1 2";
+    std::string error;
+    EXPECT_EQ(EvdevSource::open(options, error), nullptr);
+    EXPECT_EQ(error,
+              "\"1 2\" is not \"xmin xmax ymin ymax [swap]\" in whole numbers with xmin != xmax "
+              "and ymin != ymax");
 }
 
 }  // namespace

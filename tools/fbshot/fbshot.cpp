@@ -1,14 +1,16 @@
 // fbshot: turns a saved framebuffer frame into a PNG, so that people and
 // tests can see what the program showed.
 //
-//   fbshot [--format NAME] [--rotate DEGREES] FRAMEBUFFER_FILE OUT.png
+//   fbshot [--format NAME] [--rotate DEGREES] [--size WxH] FRAMEBUFFER_FILE OUT.png
 //
 // The input is by default the canvas's own format: 240 x 320 packed 18-bit
 // pixels, 3 bytes each, rows top to bottom. --format names another one
 // (rgb565, xrgb8888, ...; see display/pixelformat.h), as the program writes
 // with BRELKO_FB_FORMAT; --rotate 90, 180 or 270 reads a frame written turned
 // by that much (BRELKO_FB_ROTATE), whose rows are then 320 pixels long. The
-// picture is always the upright 240 x 320 frame. A longer file (a device with
+// picture is the upright 240 x 320 frame, or with --size the whole screen of
+// a file written with BRELKO_FB_SIZE, as it stands (the frame placed on it
+// turned, scaled and centred; --rotate then changes nothing). A longer file (a device with
 // more memory than one frame) is fine: only the first frame is read. Exit
 // status 0 on success, 1 on a bad input or output file, 2 on wrong usage.
 #include <errno.h>
@@ -24,10 +26,23 @@
 
 namespace {
 
-const int width = 240;
-const int height = 320;
+int width = 240;
+int height = 320;
 const char* const USAGE =
-    "usage: fbshot [--format NAME] [--rotate 0|90|180|270] FRAMEBUFFER_FILE OUT.png\n";
+    "usage: fbshot [--format NAME] [--rotate 0|90|180|270] [--size WxH] FRAMEBUFFER_FILE "
+    "OUT.png\n";
+
+// "WxH" with both from 1 to 16384.
+bool parseSize(const std::string& text, int& w, int& h) {
+    unsigned long a = 0, b = 0;
+    char by = 0, end = 0;
+    if (sscanf(text.c_str(), "%lu%c%lu%c", &a, &by, &b, &end) != 3 || by != 'x' || a < 1 || b < 1 ||
+        a > 16384 || b > 16384)
+        return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
 
 // Reads one frame of `frameBytes`; prints the reason and returns false when it cannot.
 bool readFrame(const char* path, size_t frameBytes, std::vector<unsigned char>& frame) {
@@ -106,6 +121,7 @@ int usage() {
 int main(int argc, char** argv) {
     PixelFormat format = PixelFormat::Packed18;
     int rotation = 0;
+    bool sized = false;
     int next = 1;
     for (; next + 1 < argc && argv[next][0] == '-'; next += 2) {
         const std::string option = argv[next], value = argv[next + 1];
@@ -115,6 +131,8 @@ int main(int argc, char** argv) {
                         pixelFormatNames().c_str());
                 return usage();
             }
+        } else if (option == "--size" && parseSize(value, width, height)) {
+            sized = true;
         } else if (option == "--rotate" &&
                    (value == "0" || value == "90" || value == "180" || value == "270")) {
             rotation = std::stoi(value);
@@ -123,6 +141,8 @@ int main(int argc, char** argv) {
         }
     }
     if (argc - next != 2) return usage();
+    // A whole screen is shown as it stands.
+    if (sized) rotation = 0;
     std::vector<unsigned char> frame;
     if (!readFrame(argv[next], size_t(width) * height * bytesPerPixel(format), frame) ||
         !writePng(argv[next + 1], uprightColours(frame, format, rotation)))
