@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,14 +295,53 @@ std::unique_ptr<EvdevSource> EvdevSource::open(const EvdevOptions& options, std:
         }
         closedir(dir);
     }
+    // Watched before the first look, so a device plugged in meanwhile is not missed.
+    source->watchDirectory(options.directory);
     std::sort(found.begin(), found.end());
     for (const auto& f : found) source->add(options.directory + "/" + f.second, true);
     return source;
 }
 
-EvdevSource::~EvdevSource() = default;
+EvdevSource::~EvdevSource() {
+    if (watch >= 0) close(watch);
+}
 
-void EvdevSource::add(const std::string& path, bool onlyUseful) {
+void EvdevSource::watchDirectory(const std::string& path) {
+    // Without a watch (no such directory, no inotify) the devices found at
+    // start are all there is.
+    watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return;
+    // A new node may be readable only once udev has set its group: the
+    // change of attributes is a second chance to open it.
+    if (inotify_add_watch(watch, path.c_str(), IN_CREATE | IN_MOVED_TO | IN_ATTRIB) < 0) {
+        close(watch);
+        watch = -1;
+        return;
+    }
+    directory = path;
+}
+
+void EvdevSource::readDirectory() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            int number;
+            if (!event->len || strncmp(event->name, "event", 5) != 0 ||
+                !parseInt(event->name + 5, number))
+                continue;
+            const std::string path = directory + "/" + event->name;
+            const bool open = std::any_of(devices.begin(), devices.end(),
+                                          [&](const auto& d) { return d->path == path; });
+            if (!open) add(path, true, true);
+        }
+    }
+}
+
+void EvdevSource::add(const std::string& path, bool onlyUseful, bool plugged) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         reportProblem(path, std::strerror(errno));
@@ -318,7 +358,9 @@ void EvdevSource::add(const std::string& path, bool onlyUseful) {
     const int fd =
         ::open(path.c_str(), (S_ISFIFO(info.st_mode) ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        reportProblem(path, std::strerror(errno));
+        // A device just plugged in is tried again when its permissions change.
+        if (!(plugged && (errno == EACCES || errno == EPERM)))
+            reportProblem(path, std::strerror(errno));
         return;
     }
     if (recording) {
@@ -350,6 +392,7 @@ void EvdevSource::add(const std::string& path, bool onlyUseful) {
 
 void EvdevSource::pollDescriptors(std::vector<pollfd>& fds) {
     for (const auto& d : devices) fds.push_back({d->fd, POLLIN, 0});
+    if (watch >= 0) fds.push_back({watch, POLLIN, 0});
 }
 
 int EvdevSource::timeoutMs() const { return atStart.empty() ? -1 : 0; }
@@ -367,6 +410,12 @@ void EvdevSource::read(const std::vector<pollfd>& ready, EventQueue& queue) {
             ++i;
         }
     }
+    // After the devices, so one unplugged and plugged in again under the same
+    // name has been dropped before its new node is looked at.
+    const bool directoryChanged =
+        watch >= 0 && std::any_of(ready.begin(), ready.end(),
+                                  [&](const pollfd& p) { return p.fd == watch && p.revents != 0; });
+    if (directoryChanged) readDirectory();
 }
 
 bool EvdevSource::readDevice(Device& device, EventQueue& queue) {

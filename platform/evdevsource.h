@@ -11,8 +11,10 @@
 //
 // Devices are read with libevdev. Without a device list, every
 // /dev/input/event* that is a touch screen, has one of the keys, or has the
-// lid switch is opened. A device that cannot be opened is reported in one
-// line on standard error and skipped; one that goes away is dropped.
+// lid switch is opened, and so is one that appears there later (watched with
+// inotify), such as a device plugged in again. A device that cannot be
+// opened is reported in one line on standard error and skipped; one that
+// goes away is dropped.
 //
 // Recordings stand in for devices in tests and demos: a listed path that is a
 // FIFO or a regular file carries raw `struct input_event` records. There is
@@ -137,7 +139,12 @@ public:
 private:
     struct Device;
     EvdevSource() = default;
-    void add(const std::string& path, bool onlyUseful);
+    // `plugged`: found after start; a denied open then waits for the
+    // permissions to change without a report.
+    void add(const std::string& path, bool onlyUseful, bool plugged = false);
+    void watchDirectory(const std::string& path);
+    // Opens the devices that have appeared in the watched directory.
+    void readDirectory();
     // Reads what `device` has; false when it has ended or gone away.
     bool readDevice(Device& device, EventQueue& queue);
 
@@ -146,6 +153,8 @@ private:
     int rotation = 0;
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<Command> atStart;  // queued on the first read
+    int watch = -1;                // inotify on `directory` while discovering, else -1
+    std::string directory;
 };
 
 #endif
