@@ -5,7 +5,8 @@
 //   vmdevices mode WIDTH HEIGHT BITS     set /dev/fb0's mode, print what it took
 //   vmdevices grab SCALE OUT             the 240 x 320 picture on /dev/fb0, drawn
 //                                        SCALE times larger and centred, as 8-bit RGB
-//   vmdevices decode FILE FORMAT OUT     a frame file (rgb565 or xrgb8888) as 8-bit RGB
+//   vmdevices decode FILE FORMAT OUT     a frame file (rgb565, bgr565, xrgb8888 or
+//                                        xbgr8888) as 8-bit RGB
 //   vmdevices input                      make a touch screen, keys and a lid; then
 //                                        read commands from standard input:
 //     tap X Y        touch and lift at screen pixel X, Y
@@ -145,10 +146,14 @@ int decodeFile(const char* path, const std::string& format, const char* outPath)
     Fields fields;
     if (format == "rgb565") {
         fields = {2, {11, 5, 0}, {5, 6, 0}, {0, 5, 0}};
+    } else if (format == "bgr565") {
+        fields = {2, {0, 5, 0}, {5, 6, 0}, {11, 5, 0}};
     } else if (format == "xrgb8888") {
         fields = {4, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}};
+    } else if (format == "xbgr8888") {
+        fields = {4, {0, 8, 0}, {8, 8, 0}, {16, 8, 0}};
     } else {
-        return fail("no format " + format + " (rgb565, xrgb8888)");
+        return fail("no format " + format + " (rgb565, bgr565, xrgb8888, xbgr8888)");
     }
     FILE* in = fopen(path, "rb");
     if (!in) return fail(std::string("cannot open ") + path);
