@@ -344,7 +344,8 @@ void EvdevSource::readDirectory() {
 void EvdevSource::add(const std::string& path, bool onlyUseful, bool plugged) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
-        reportProblem(path, std::strerror(errno));
+        // A device plugged in and out again before we looked is no problem.
+        if (!(plugged && errno == ENOENT)) reportProblem(path, std::strerror(errno));
         return;
     }
     const bool device = S_ISCHR(info.st_mode);

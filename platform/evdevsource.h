@@ -139,8 +139,8 @@ public:
 private:
     struct Device;
     EvdevSource() = default;
-    // `plugged`: found after start; a denied open then waits for the
-    // permissions to change without a report.
+    // `plugged`: found after start; a node already gone again, or denied
+    // until udev sets its permissions, is not reported.
     void add(const std::string& path, bool onlyUseful, bool plugged = false);
     void watchDirectory(const std::string& path);
     // Opens the devices that have appeared in the watched directory.
