@@ -64,9 +64,9 @@ bool MyApplication::connectPlayer(const DaemonLink& link) {
 }
 
 void MyApplication::createMainWidget() {
-    mainWidget = new ZMainWidget(nullptr, nullptr, 0);
+    mainWidget = std::make_unique<ZMainWidget>(nullptr, nullptr, 0);
     mainWidget->showFullScreen();
-    ZApplication::showMainWidget(mainWidget);
+    ZApplication::showMainWidget(mainWidget.get());
 }
 
 void MyApplication::showPlaylist(const char* fontPath) {

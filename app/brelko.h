@@ -84,7 +84,8 @@ private:
     EventFilter filter;
     FramebufferLayout placement;
     PlaylistView playlistView;
-    ZMainWidget* mainWidget = nullptr;  // never deleted: the platform keeps its windows
+    // Ours, and gone before the application whose window stack holds it.
+    std::unique_ptr<ZMainWidget> mainWidget;
     // Destroyed in reverse: the thread stops before the player it asks goes.
     std::unique_ptr<Xmms2Control> daemonControl;
     std::unique_ptr<PlaylistModel> playlist;  // the refresh thread's

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -334,16 +335,59 @@ std::unique_ptr<EvdevSource> EvdevSource::open(const EvdevOptions& options, std:
         if (!parseTouchCalibration(options.calibration, source->calibration, error)) return nullptr;
         source->calibrated = true;
     }
+    // Watched before the first look, so a device plugged in meanwhile is not missed.
+    if (options.discover) source->watchDirectory(options.directory);
     for (const std::string& path : inputPaths(options)) source->add(path, options.discover);
     return source;
 }
 
-EvdevSource::~EvdevSource() = default;
+EvdevSource::~EvdevSource() {
+    if (watch >= 0) close(watch);
+}
 
-void EvdevSource::add(const std::string& path, bool onlyUseful) {
+void EvdevSource::watchDirectory(const std::string& path) {
+    // Without a watch (no such directory, no inotify) the devices found at
+    // start are all there is.
+    watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return;
+    // A new node may be readable only once udev has set its group: the
+    // change of attributes is a second chance to open it.
+    if (inotify_add_watch(watch, path.c_str(), IN_CREATE | IN_MOVED_TO | IN_ATTRIB) < 0) {
+        close(watch);
+        watch = -1;
+        return;
+    }
+    directory = path;
+}
+
+void EvdevSource::readDirectory() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            int number;
+            if (!event->len || strncmp(event->name, "event", 5) != 0 ||
+                !parseInt(event->name + 5, number))
+                continue;
+            const std::string path = directory + "/" + event->name;
+            const bool open = std::any_of(devices.begin(), devices.end(),
+                                          [&](const auto& d) { return d->path == path; });
+            if (!open) add(path, true, true);
+        }
+    }
+}
+
+void EvdevSource::add(const std::string& path, bool onlyUseful, bool plugged) {
     InputProbe probe = probeInput(path, onlyUseful);
     if (!probe.used()) {
-        if (probe.reported) reportProblem(path, probe.skipped);
+        // A device plugged in and out again before we looked is no problem, and
+        // one not yet ours to open is tried again when its permissions change.
+        const bool later = plugged && (probe.openError == ENOENT || probe.openError == EACCES ||
+                                       probe.openError == EPERM);
+        if (probe.reported && !later) reportProblem(path, probe.skipped);
         return;
     }
     const bool recording = probe.recording;
@@ -369,6 +413,7 @@ void EvdevSource::add(const std::string& path, bool onlyUseful) {
 
 void EvdevSource::pollDescriptors(std::vector<pollfd>& fds) {
     for (const auto& d : devices) fds.push_back({d->fd, POLLIN, 0});
+    if (watch >= 0) fds.push_back({watch, POLLIN, 0});
 }
 
 int EvdevSource::timeoutMs() const { return atStart.empty() ? -1 : 0; }
@@ -386,6 +431,12 @@ void EvdevSource::read(const std::vector<pollfd>& ready, EventQueue& queue) {
             ++i;
         }
     }
+    // After the devices, so one unplugged and plugged in again under the same
+    // name has been dropped before its new node is looked at.
+    const bool directoryChanged =
+        watch >= 0 && std::any_of(ready.begin(), ready.end(),
+                                  [&](const pollfd& p) { return p.fd == watch && p.revents != 0; });
+    if (directoryChanged) readDirectory();
 }
 
 bool EvdevSource::readDevice(Device& device, EventQueue& queue) {

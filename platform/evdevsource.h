@@ -11,8 +11,10 @@
 //
 // Devices are read with libevdev. Without a device list, every
 // /dev/input/event* that is a touch screen, has one of the keys, or has the
-// lid switch is opened. A device that cannot be opened is reported in one
-// line on standard error and skipped; one that goes away is dropped.
+// lid switch is opened, and so is one that appears there later (watched with
+// inotify), such as a device plugged in again. A device that cannot be
+// opened is reported in one line on standard error and skipped; one that
+// goes away is dropped.
 //
 // Recordings stand in for devices in tests and demos: a listed path that is a
 // FIFO or a regular file carries raw `struct input_event` records. There is
@@ -171,7 +173,12 @@ public:
 private:
     struct Device;
     EvdevSource() = default;
-    void add(const std::string& path, bool onlyUseful);
+    // `plugged`: found after start; a node already gone again, or denied
+    // until udev sets its permissions, is not reported.
+    void add(const std::string& path, bool onlyUseful, bool plugged = false);
+    void watchDirectory(const std::string& path);
+    // Opens the devices that have appeared in the watched directory.
+    void readDirectory();
     // Reads what `device` has; false when it has ended or gone away.
     bool readDevice(Device& device, EventQueue& queue);
 
@@ -180,6 +187,8 @@ private:
     int screenWidth = 240, screenHeight = 320;
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<Command> atStart;  // queued on the first read
+    int watch = -1;                // inotify on `directory` while discovering, else -1
+    std::string directory;
 };
 
 #endif

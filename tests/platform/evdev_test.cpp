@@ -508,6 +508,26 @@ TEST(EvdevSource, DiscoveryTakesOnlyInputDevicesNamedEvent) {
     EXPECT_NE(EvdevSource::open(options, error), nullptr) << "no input devices at all is fine";
 }
 
+TEST(EvdevSource, DiscoveryLooksAtDevicesThatAppearLater) {
+    // A node named like a device that appears after start is looked at as at
+    // start: /dev/null is no input device, so it is reported; others are not.
+    TempDirectory dir;
+    EvdevOptions options;
+    options.directory = dir.path;
+    std::string error;
+    auto source = EvdevSource::open(options, error);
+    ASSERT_NE(source, nullptr);
+    LogCapture log;
+    EXPECT_EQ(turn(*source), Lines());
+    ASSERT_EQ(symlink("/dev/null", (dir.path + "/mouse0").c_str()), 0);
+    dir.write("event2", bytesOf(records("K 28 1 S")));
+    ASSERT_EQ(symlink("/dev/null", (dir.path + "/event3").c_str()), 0);
+    EXPECT_EQ(turn(*source), Lines());
+    EXPECT_EQ(log.err(), "brelko: input " + dir.path +
+                             "/event3: not an input device: Inappropriate ioctl for device\n");
+    EXPECT_EQ(source->devicePaths(), Lines());
+}
+
 // The self-check's view of each path: what the source would do with it and
 // why, the same whether named or found by discovery.
 TEST(InputProbe, SaysWhyAPathIsSkippedAndWhetherARunReportsIt) {
