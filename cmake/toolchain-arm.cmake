@@ -6,6 +6,8 @@
 # BRELKO_ARCH is arm64 or armhf. Programs built here run on this machine through
 # qemu-user: ctest and the tests' child programs go through the emulator wrapper.
 set(BRELKO_ARCH "arm64" CACHE STRING "Debian architecture to build for (arm64 or armhf)")
+# try_compile projects read this file again: they must build for the same architecture.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BRELKO_ARCH)
 
 if(BRELKO_ARCH STREQUAL "arm64")
   set(CMAKE_SYSTEM_PROCESSOR aarch64)
