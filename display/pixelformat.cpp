@@ -86,12 +86,14 @@ void convertScalar(const unsigned char* in, int count, unsigned char* out) {
 // NEON on little-endian ARM; elsewhere the scalar loop does it all.
 #if defined(__x86_64__) || defined(__i386__)
 #define VECTOR_CODE __attribute__((target("ssse3")))
+const char* const VECTOR_UNIT = "ssse3";
 bool vectorsUsable() {
     static const bool usable = __builtin_cpu_supports("ssse3");
     return usable;
 }
 #elif (defined(__aarch64__) || defined(__ARM_NEON)) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define VECTOR_CODE
+const char* const VECTOR_UNIT = "neon";
 bool vectorsUsable() { return true; }
 #endif
 
@@ -155,6 +157,13 @@ std::string pixelFormatNames() {
 }
 
 int bytesPerPixel(PixelFormat format) { return FORMATS[int(format)].bytes; }
+
+const char* pixelVectorUnit() {
+#ifdef VECTOR_CODE
+    if (vectorsUsable()) return VECTOR_UNIT;
+#endif
+    return "none";
+}
 
 void convertPixels(PixelFormat format, const unsigned char* packed, int count, unsigned char* out) {
     if (count <= 0) return;  // an empty run may come without any buffer

@@ -33,6 +33,9 @@ bool parsePixelFormat(std::string_view name, PixelFormat& format);
 // "packed18, rgb565, bgr565, rgb888, bgr888, xrgb8888, xbgr8888", for messages.
 std::string pixelFormatNames();
 int bytesPerPixel(PixelFormat format);
+// The vector unit convertPixels uses on this machine: "ssse3", "neon", or "none"
+// when every pixel goes through the portable loop.
+const char* pixelVectorUnit();
 
 // Converts `count` packed pixels at `packed` into `format` at `out`, which
 // takes count * bytesPerPixel(format) bytes. A few shifts per pixel, no

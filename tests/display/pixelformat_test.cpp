@@ -86,6 +86,19 @@ TEST_P(EveryFormat, ConvertsRunsOfAnyLengthWithoutTouchingTheirSurroundings) {
     }
 }
 
+TEST(PixelFormat, ConvertsWithTheMachinesVectorUnit) {
+    // So that the comparisons with the reference above run the vector code where
+    // there is one: ARM builds have NEON (armhf through -mfpu=neon), x86 picks
+    // SSSE3 when the processor has it.
+#if defined(__aarch64__) || defined(__arm__)
+    EXPECT_STREQ(pixelVectorUnit(), "neon");
+#elif defined(__x86_64__) || defined(__i386__)
+    EXPECT_STREQ(pixelVectorUnit(), __builtin_cpu_supports("ssse3") ? "ssse3" : "none");
+#else
+    EXPECT_STREQ(pixelVectorUnit(), "none");
+#endif
+}
+
 TEST_P(EveryFormat, DecodesToTheColourItKeeps) {
     // The 8-bit colour of a converted pixel: every bit the format keeps,
     // widened by repeating its top bits.
