@@ -6,6 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "config/log.h"
 #include "tests/display/pngfixture.h"
 
 namespace {
@@ -271,12 +272,11 @@ TEST(PngImageBackground, ScalesTheBkgdColourToEightBits) {
 }
 
 TEST(PngImage, VersionInfoNamesBothLibraries) {
-    testing::internal::CaptureStderr();
+    LogCapture log;
     PngImage::versionInfo();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("   Compiled with libpng ") + PNG_LIBPNG_VER_STRING + "; using libpng " +
-                  png_libpng_ver + ".\n   Compiled with zlib " + ZLIB_VERSION + "; using zlib " +
-                  zlibVersion() + ".\n");
+    EXPECT_EQ(log.err(), std::string("   Compiled with libpng ") + PNG_LIBPNG_VER_STRING +
+                             "; using libpng " + png_libpng_ver + ".\n   Compiled with zlib " +
+                             ZLIB_VERSION + "; using zlib " + zlibVersion() + ".\n");
 }
 
 }  // namespace
