@@ -2,10 +2,10 @@
 // application with its player and refresh thread, and runs the event loop;
 // and the application's side of the event filter and of the refresh thread.
 //
-// Run it from the directory holding res/winamp, with the daemon's address in
-// XMMS_PATH (or the client configuration), the framebuffer device in
-// FRAMEBUFFER (default /dev/fb0), and drive it through its event socket
-// (see platform/protocol.h and phonectl).
+// Installed, it runs from any directory; from the source tree it finds
+// res/winamp. The settings (config/settings.h) name the daemon, the display
+// and the input; it is driven by touches, keys and its event socket (see
+// platform/protocol.h and phonectl).
 //
 // A touch's way: event source -> MyApplication::filterEvent ->
 // EventFilter -> the skin's hit test -> EventFilter::apply -> the player.
@@ -174,15 +174,15 @@ int main(int argc, char** argv) {
     const EnvironmentLookup environment = [](const char* name) -> const char* {
         return std::getenv(name);
     };
-    const SettingsResult chosen =
-        loadSettings(argc, argv, environment, settingsFilePath(environment));
+    const std::string settingsFile = settingsFilePath(environment);
+    const SettingsResult chosen = loadSettings(argc, argv, environment, settingsFile);
     if (chosen.exitStatus >= 0) return chosen.exitStatus;
     const Settings& settings = chosen.settings;
 
     // A service manager or a pipe sees each line as it is printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    if (settings.check) return runSelfCheck(chosen, settingsFilePath(environment));
+    if (settings.check) return runSelfCheck(chosen, settingsFile);
 
     OpenedDisplay display;
     if (!openDisplay(settings, display)) return 1;
