@@ -25,6 +25,14 @@ constexpr std::chrono::milliseconds lastRetryDelay{5000};
 
 using Lock = std::lock_guard<std::mutex>;
 
+// The daemon's address: the link's, else the client configuration's
+// "ipcpath"; none lets the connection form its default.
+std::optional<std::string> daemonPath(const DaemonLink& link, const ClientConfig& config) {
+    if (!link.path.empty()) return link.path;
+    if (const char* ipcpath = config.lookup("ipcpath")) return std::string(ipcpath);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<Xmms2Control> Xmms2Control::open(const DaemonLink& link, std::string& failure) {
@@ -38,11 +46,7 @@ bool Xmms2Control::probe(const DaemonLink& link, std::string& address, std::stri
     const LogSink previous = setLogSink([](LogStream, std::string_view) {});
     const ClientConfig config(read_config());
     setLogSink(previous);
-    std::optional<std::string> path;
-    if (!link.path.empty())
-        path = link.path;
-    else if (const char* ipcpath = config.lookup("ipcpath"))
-        path = ipcpath;
+    const std::optional<std::string> path = daemonPath(link, config);
     // The connection forms the same default itself when given none.
     const std::optional<std::string> shown = path ? path : xmmsclient::defaultIpcPath();
     address = shown ? *shown : "";
@@ -60,10 +64,7 @@ Xmms2Control::Xmms2Control(const DaemonLink& link)
 bool Xmms2Control::connectFirst(const DaemonLink& link, std::string& failure) {
     clientConfig = ClientConfig(read_config());
     connection = newConnection();
-    if (!link.path.empty())
-        path = link.path;
-    else if (const char* ipcpath = clientConfig.lookup("ipcpath"))
-        path = ipcpath;
+    path = daemonPath(link, clientConfig);
     logOut("path =\n");
     currentVolume = unreadVolume;
     if (openConnection(*connection)) {
