@@ -34,6 +34,8 @@ const char* const kUsage =
     "      --delay REQUEST=MS     answer REQUEST (a log name, e.g. radd) MS milliseconds late\n"
     "      --hang-up REQUEST      close the connection instead of answering REQUEST\n"
     "      --mute                 accept and log requests but never answer (a hung daemon)\n"
+    "      --vis-grace N          visualization chunks a UDP client gets per \"H\" or \"T\"\n"
+    "                             (1 to 100000; default 2000)\n"
     "  -h, --help                 show this help\n";
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -112,7 +114,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
         }
         if (arg != "-i" && arg != "--ipc-socket" && arg != "--library" && arg != "--generate" &&
             arg != "--log" && arg != "--volume-channels" && arg != "--delay" &&
-            arg != "--hang-up") {
+            arg != "--hang-up" && arg != "--vis-grace") {
             error = "unknown option " + arg;
             return ParseResult::Error;
         }
@@ -130,6 +132,11 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
             }
         } else if (arg == "--log") {
             options.logPath = value;
+        } else if (arg == "--vis-grace") {
+            if (!parseInteger(value, 1, 100000, options.visGrace)) {
+                error = "--vis-grace: expected a count from 1 to 100000, got \"" + value + "\"";
+                return ParseResult::Error;
+            }
         } else if (arg == "--volume-channels") {
             if (!parseChannels(value, options.settings.channels, error)) return ParseResult::Error;
         } else {

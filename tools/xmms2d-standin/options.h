@@ -3,7 +3,7 @@
 //   xmms2d-standin [-i URL | --ipc-socket URL]... [--library FILE] [--generate N]
 //                  [--log FILE] [--volume-channels NAME[=VOLUME],...] [--no-volume]
 //                  [--repeat-all] [--log-frames] [--delay REQUEST=MS]... [--hang-up REQUEST]...
-//                  [--mute]
+//                  [--mute] [--vis-grace N]
 //
 // -i / --ipc-socket take the daemon's IPC URLs (unix:///path, tcp://127.0.0.1:9667;
 // several separated by ";"); the default is unix:///tmp/xmms-ipc-<login>. Long options
@@ -28,6 +28,7 @@ struct Options {
     std::map<std::string, int64_t> delays;  // request name -> milliseconds before its reply
     std::set<std::string> hangUps;          // request names answered by closing the connection
     bool mute = false;                      // read and log requests, send nothing at all
+    int64_t visGrace = 2000;                // visualization chunks per UDP "H" or "T"
 };
 
 enum class ParseResult { Run, Help, Error };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "player/xmmsclient/ipc_url.h"
+#include "tools/xmms2d-standin/visualization.h"
 
 using xmmsipc::Type;
 using xmmsipc::Value;
@@ -347,6 +348,9 @@ bool validClientName(const std::string& name) {
 bool isRequestName(const std::string& name) {
     for (const Session::Command& c : kCommands)
         if (name == c.logName) return true;
+    for (uint32_t command = 0; command < 64; ++command)
+        if (const char* vis = VisualizationHub::requestName(command); vis && name == vis)
+            return true;
     return name == kShuffleLogName;
 }
 
@@ -387,6 +391,9 @@ std::optional<uint32_t> Session::subscription(uint32_t broadcast) const {
 Outcome Session::handle(const xmmsipc::Frame& frame) {
     const xmmsipc::Header& header = frame.header;
     const Command* command = findCommand(header.object, header.command);
+    if (!command && header.object == xmmsipc::obj::kVisualization && visualization_ &&
+        VisualizationHub::requestName(header.command))
+        return visualization(frame);
     if (!command) {
         const char* name = xmmsipc::commandName(header.object, header.command);
         return fault(std::string(name ? name : "unknown command") + " (object " +
@@ -409,6 +416,27 @@ Outcome Session::handle(const xmmsipc::Frame& frame) {
                           ? subscribe(header.cookie, payload.items)
                           : run(*command, payload.items);
     outcome.logLine = logLine(*command, payload.items);
+    return outcome;
+}
+
+// Object 7 is daemon-wide and lives in the hub; the checks every request gets are made here.
+Outcome Session::visualization(const xmmsipc::Frame& frame) {
+    const char* name = VisualizationHub::requestName(frame.header.command);
+    if (frame.header.cookie != nextCookie_)
+        return fault("cookie " + std::to_string(frame.header.cookie) +
+                     " out of sequence, expected " + std::to_string(nextCookie_));
+    ++nextCookie_;
+    Value payload;
+    if (!xmmsipc::decodePayload(frame.payload, payload, /*strict=*/true))
+        return fault(std::string(name) + ": undecodable payload: " + payload.text);
+    if (!payload.is(Type::List) || payload.restriction != Type::None)
+        return fault(std::string(name) +
+                     ": the arguments are not a mixed list: " + xmmsipc::describe(payload));
+    if (!greeted_) return fault(std::string(name) + " before hello");
+    Outcome outcome =
+        visualization_->handle(connectionId_, unixSocket_, frame.header.command, payload.items);
+    outcome.logLine = name;
+    for (const Value& arg : payload.items) outcome.logLine += " " + renderArg(arg);
     return outcome;
 }
 

@@ -46,6 +46,8 @@ struct Outcome {
     std::string logLine;   // the request as the log shows it; empty when it was not recognised
 };
 
+class VisualizationHub;
+
 // True for a request name as it appears in the log ("seek_ms", "radd", ...).
 bool isRequestName(const std::string& name);
 
@@ -58,6 +60,12 @@ public:
         : state_(state), connectionId_(connectionId) {}
 
     Outcome handle(const xmmsipc::Frame& frame);
+    // Visualization requests (object 7) go to the daemon-wide `hub`; `unixSocket`
+    // says whether this client came over a unix socket (shared memory is local only).
+    void attachVisualization(VisualizationHub* hub, bool unixSocket) {
+        visualization_ = hub;
+        unixSocket_ = unixSocket;
+    }
     // The cookie this client subscribed to a broadcast with, if it did.
     std::optional<uint32_t> subscription(uint32_t broadcast) const;
 
@@ -68,10 +76,13 @@ private:
 
     Outcome run(const Command& command, const Args& args);
     Outcome subscribe(uint32_t cookie, const Args& args);
+    Outcome visualization(const xmmsipc::Frame& frame);
 
     DaemonState& state_;
     int64_t connectionId_;
     uint32_t nextCookie_ = 0;
     bool greeted_ = false;
     std::map<uint32_t, uint32_t> subscriptions_;  // broadcast id -> cookie
+    VisualizationHub* visualization_ = nullptr;
+    bool unixSocket_ = true;
 };

@@ -83,7 +83,8 @@ struct Server::Connection {
     bool waiting() const { return !delayed.empty(); }
 };
 
-Server::Server(DaemonState& state, const Options& options) : state_(state), options_(options) {
+Server::Server(DaemonState& state, const Options& options)
+    : state_(state), options_(options), visualization_(static_cast<int>(options.visGrace)) {
     if (stopPipe[0] < 0 && pipe(stopPipe) == 0) {
         setNonBlocking(stopPipe[1]);
         fcntl(stopPipe[0], F_SETFD, FD_CLOEXEC);
@@ -209,6 +210,10 @@ bool Server::listen(const std::string& url, std::string& error) {
 
 void Server::run() {
     while (true) {
+        // The chunks due by now, whatever woke the loop (a request may have started playback).
+        visualization_.tick(Clock::now(), state_.status() == DaemonState::Playing,
+                            state_.currentId());
+        logVisualizationFaults();
         std::vector<pollfd> watched;
         watched.push_back({stopPipe[0], POLLIN, 0});
         for (const Listener& listener : listeners_) watched.push_back({listener.fd, POLLIN, 0});
@@ -217,6 +222,15 @@ void Server::run() {
         // Woken when the playing track ends, so that subscribers hear of the next one then.
         if (std::optional<Clock::time_point> end = state_.trackEnd())
             timeout = millisecondsUntil(*end, now);
+        // And for the next visualization chunk, and its datagrams.
+        if (std::optional<Clock::time_point> chunk = visualization_.nextChunk()) {
+            const int wait = millisecondsUntil(*chunk, now);
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        }
+        const size_t udpIndex = watched.size();
+        if (visualization_.udpSocket() >= 0)
+            watched.push_back({visualization_.udpSocket(), POLLIN, 0});
+        const size_t beforeConnections = watched.size();
         for (const auto& c : connections_) {
             short events = 0;
             if (!c->waiting() && c->out.size() < kMaxPendingOutput) events |= POLLIN;
@@ -235,9 +249,11 @@ void Server::run() {
         if (watched[0].revents) return;
         state_.catchUp();
         announce();
+        if (udpIndex < beforeConnections && watched[udpIndex].revents) visualization_.receive();
+        logVisualizationFaults();
 
         // Handle the connections polled above before accepting new ones (their pollfds follow).
-        size_t first = 1 + listeners_.size();
+        size_t first = beforeConnections;
         std::vector<bool> keep(connections_.size(), true);
         for (size_t i = 0; i < connections_.size(); ++i) {
             Connection& c = *connections_[i];
@@ -259,8 +275,12 @@ void Server::run() {
         // when the connection is about to be closed.
         for (size_t i = 0; i < connections_.size(); ++i)
             if (!connections_[i]->out.empty() && !flush(*connections_[i])) keep[i] = false;
-        for (size_t i = connections_.size(); i-- > 0;)
-            if (!keep[i]) connections_.erase(connections_.begin() + i);
+        for (size_t i = connections_.size(); i-- > 0;) {
+            if (keep[i]) continue;
+            visualization_.connectionClosed(connections_[i]->id);
+            connections_.erase(connections_.begin() + i);
+        }
+        logVisualizationFaults();
         for (size_t i = 0; i < listeners_.size(); ++i)
             if (watched[1 + i].revents & POLLIN) accept(listeners_[i]);
     }
@@ -270,6 +290,7 @@ void Server::accept(const Listener& listener) {
     int fd = accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // the client gave up already, or out of descriptors: it may retry
     connections_.push_back(std::make_unique<Connection>(fd, nextConnectionId_++, state_));
+    connections_.back()->session.attachVisualization(&visualization_, !listener.socketFile.empty());
 }
 
 bool Server::receive(Connection& c) {
@@ -388,6 +409,14 @@ void Server::logFault(const Connection& c, const std::string& why) {
     std::string line = "FAULT: connection " + std::to_string(c.id) + ": " + why;
     logLine(line);
     std::fprintf(stderr, "xmms2d-standin: %s\n", line.c_str());
+}
+
+void Server::logVisualizationFaults() {
+    for (const std::string& line : visualization_.takeDatagramLines()) logLine(line);
+    for (const std::string& why : visualization_.takeFaults()) {
+        logLine("FAULT: visualization: " + why);
+        std::fprintf(stderr, "xmms2d-standin: FAULT: visualization: %s\n", why.c_str());
+    }
 }
 
 void Server::logFrame(const char* direction, const Connection& c, const std::string& bytes) {

@@ -23,6 +23,7 @@
 
 #include "tools/xmms2d-standin/options.h"
 #include "tools/xmms2d-standin/state.h"
+#include "tools/xmms2d-standin/visualization.h"
 
 class Server {
 public:
@@ -62,6 +63,7 @@ private:
     void logLine(const std::string& line);
     void logFault(const Connection& c, const std::string& why);
     void logFrame(const char* direction, const Connection& c, const std::string& bytes);
+    void logVisualizationFaults();
 
     DaemonState& state_;
     const Options& options_;
@@ -69,4 +71,5 @@ private:
     std::vector<Listener> listeners_;
     std::vector<std::unique_ptr<Connection>> connections_;
     int64_t nextConnectionId_ = 1;
+    VisualizationHub visualization_;
 };
