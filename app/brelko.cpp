@@ -81,6 +81,10 @@ void MyApplication::createRefreshThread() {
     refreshThread = std::make_unique<RefreshThread>([this](unsigned long tick) { refresh(tick); });
 }
 
+void MyApplication::createVisThread(const VisThread::Config& config) {
+    visThread = std::make_unique<VisThread>(screen, skin, config);
+}
+
 void MyApplication::refresh(unsigned long tick) {
     Xmms2Control& daemon = *daemonControl;
     const bool linked = daemon.connected();
@@ -120,9 +124,11 @@ Player* MyApplication::player() { return daemonControl.get(); }
 
 void MyApplication::startRefresh() {
     if (refreshThread) refreshThread->start();
+    if (visThread) visThread->start();
 }
 
 void MyApplication::stopRefresh() {
+    if (visThread) visThread->stop();
     if (refreshThread) refreshThread->stop();
 }
 
@@ -153,6 +159,7 @@ void MyApplication::afterPendingEvents(std::function<void()> then) {
 
 void MyApplication::close() {
     stopRefresh();
+    visThread.reset();  // its id shut down before the program goes
     playlist.reset();
     daemonControl.reset();
     refreshThread.reset();
@@ -208,6 +215,9 @@ int main(int argc, char** argv) {
                           settings.daemonPath};
     if (!app.connectPlayer(link)) return 1;
     skin.load(settings.skin.c_str(), screen.graphics());
+    VisMode visMode = VisMode::Analyser;
+    visModeFromName(settings.visualization.c_str(), visMode);
+    skin.setVisMode(visMode);
     skin.setSongInfo(300, "Not playing", 44, 128, true);
 
     QString installPath = QString::fromLatin1(argv[0]);
@@ -218,6 +228,8 @@ int main(int argc, char** argv) {
     app.showPlaylist(settings.playlistFont.empty() ? PlaylistView::kDefaultFontPath
                                                    : settings.playlistFont.c_str());
     app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
+    app.createVisThread(
+        {app.daemonAddress(), settingsFile, settings.daemonTimeout * 1000, visMode});
     // Returns after the close gesture or when the platform asks to quit; the
     // application's destruction then stops the refresh thread before the
     // skin and the screen go.

@@ -25,6 +25,7 @@
 #include "app/eventfilter.h"
 #include "app/refreshthread.h"
 #include "app/screen.h"
+#include "app/visthread.h"
 #include "display/fboutput.h"
 #include "phone/phone.h"
 #include "player/xmms2control.h"
@@ -58,6 +59,10 @@ public:
     // The playlist view, its rows in the outline font at `fontPath`.
     void showPlaylist(const char* fontPath);
     void createRefreshThread();
+    // The visualization area's thread, started and stopped with the refresh.
+    void createVisThread(const VisThread::Config& config);
+    // Where the player found the daemon; after connectPlayer.
+    std::optional<std::string> daemonAddress() const { return daemonControl->address(); }
 
 private:
     // EventFilter::Host
@@ -94,6 +99,7 @@ private:
     // Whether the refresh thread last showed the daemon there.
     bool shownLinked = true;
     std::unique_ptr<RefreshThread> refreshThread;
+    std::unique_ptr<VisThread> visThread;
 };
 
 // Unused entry points the phone's framework may look up in a program.

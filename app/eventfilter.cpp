@@ -176,6 +176,7 @@ void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     // The hit tests in their order; the first that matches wins.
     TouchAction action = skin.verifyTimePressed(x, y);
     if (!action) action = skin.verifyPlaylistButtonPressed(x, y);
+    if (!action) action = skin.verifyVisPressed(x, y);
     if (action) {
         apply(action);
         host.present();
@@ -279,6 +280,7 @@ void EventFilter::apply(const TouchAction& action) {
         case TouchAction::None:
         case TouchAction::TogglePlaylist:
         case TouchAction::ToggleTimeMode:  // the skin's own state
+        case TouchAction::CycleVisualization:
             break;
     }
 }

@@ -3,8 +3,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -189,6 +191,17 @@ const Entry entries[] = {
      [](Settings& s, const std::string& v, std::string& e) {
          return notEmpty(v, e) && (s.playlistFont = v, true);
      }},
+    {"visualization", "BRELKO_VISUALIZATION", "visualization", "MODE",
+     "the visualization area: analyser (default), oscilloscope or off; a tap on it switches "
+     "and remembers",
+     [](Settings& s, const std::string& v, std::string& e) {
+         if (v != "analyser" && v != "oscilloscope" && v != "off") {
+             e = "'" + v + "' is not analyser, oscilloscope or off";
+             return false;
+         }
+         s.visualization = v;
+         return true;
+     }},
     {nullptr, nullptr, "check", nullptr,
      "print what the program would use (framebuffer, input devices, skin, settings, daemon) "
      "and why, then end: 0 when it could run, 1 with the first problem last",
@@ -331,4 +344,40 @@ SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment
         noteOrigin(result, *found, value, "option " + name);
     }
     return result;
+}
+
+std::string storeSetting(const std::string& filePath, const std::string& key,
+                         const std::string& value) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream file(filePath);
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+    }
+    const std::string wanted = key + " = " + value;
+    bool replaced = false;
+    for (std::string& line : lines) {
+        std::vector<std::string> fields;
+        Config::split_line(fields, line, " =\t\r", '\\', '"', '#', Config::Normal);
+        if (!fields.empty() && fields[0] == key) {
+            line = wanted;
+            replaced = true;
+        }
+    }
+    if (!replaced) lines.push_back(wanted);
+
+    // Written whole beside it and renamed over it, so a crash leaves one or the other.
+    std::error_code ignored;
+    const std::filesystem::path path(filePath);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    const std::string temporary = filePath + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const std::string& line : lines) out << line << '\n';
+        if (!out.flush()) return "cannot write " + temporary;
+    }
+    if (std::rename(temporary.c_str(), filePath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return "cannot replace " + filePath + ": " + std::strerror(errno);
+    }
+    return "";
 }

@@ -32,7 +32,8 @@ struct Settings {
     std::string events;                   // the event socket; empty: in XDG_RUNTIME_DIR
     bool startEvents = true;              // the start notification and focus-in at the first run
     std::string playlistFont;             // the playlist's font file; empty: DejaVu Sans
-    bool check = false;                   // print what a run would use and why, then end
+    std::string visualization = "analyser";  // or "oscilloscope" or "off"; a tap switches it
+    bool check = false;                      // print what a run would use and why, then end
 };
 
 // Where a setting in force came from, for the self-check's report.
@@ -61,3 +62,9 @@ std::string settingsFilePath(EnvironmentLookup environment);
 // error (through the log sink).
 SettingsResult loadSettings(int argc, char** argv, EnvironmentLookup environment,
                             const std::string& filePath);
+
+// Remembers one setting in the settings file: the line that sets `key` gets
+// `value`, or a line "key = value" is added; the file and its folder are made
+// when missing, every other line is kept. Empty on success, else why not.
+std::string storeSetting(const std::string& filePath, const std::string& key,
+                         const std::string& value);

@@ -124,6 +124,10 @@ public:
     Xmms2Control(const Xmms2Control&) = delete;
     Xmms2Control& operator=(const Xmms2Control&) = delete;
 
+    // The daemon's address as open() chose it (none: the client library's
+    // default), for other connections to the same daemon. Fixed after open().
+    const std::optional<std::string>& address() const { return path; }
+
     // Playback commands; the int results are 0, or -1 from toggleplay when
     // the status cannot be read.
     int play() override;

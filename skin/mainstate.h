@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "skin/spectrum.h"
+
 struct MainState {
     // The song, from the daemon.
     unsigned int songLength = 0;  // seconds; 0 for a stream or an entry without a length
@@ -35,9 +37,10 @@ struct MainState {
     bool timeShown = true;
 
     // Touch state.
-    bool playlistShown = true;  // the playlist view shows; its PL button lit
-    int timeMode = 0;           // 0 elapsed, 1 remaining
-    int volumeX = 0;            // the volume thumb, 0..volMaxPos
+    bool playlistShown = true;            // the playlist view shows; its PL button lit
+    VisMode visMode = VisMode::Analyser;  // switched by a tap on the visualization area
+    int timeMode = 0;                     // 0 elapsed, 1 remaining
+    int volumeX = 0;                      // the volume thumb, 0..volMaxPos
     bool volumePressed = false;
     bool progressDragging = false;
     int progressX = 0;  // the held seek thumb's centre, 31..213

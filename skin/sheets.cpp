@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "config/config.h"
@@ -109,5 +111,12 @@ void SkinSheets::load(const char* name) {
     for (const auto& lookup : lookups) {
         colors.getVar(lookup.keyword, value, "Text");
         parseHexColor(value, lookup.field);
+    }
+
+    std::ifstream visFile(dir + "/VISCOLOR.TXT", std::ios::binary);
+    if (visFile) {
+        std::ostringstream text;
+        text << visFile.rdbuf();
+        visColors = parseVisColors(text.str(), builtinVisColors());
     }
 }

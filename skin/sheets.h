@@ -13,6 +13,7 @@
 #include <string>
 
 #include "display/pngimage.h"
+#include "skin/viscolor.h"
 
 // Whether the sheet file at `path` decodes as the loader needs it; a sheet
 // that does not is taken from the built-in skin. For the self-check.
@@ -35,6 +36,10 @@ public:
     unsigned int colorCurrent = 0;
     unsigned int colorNormalBG = 0;
     unsigned int colorSelectedBG = 0;
+
+    // The visualization colours of VISCOLOR.TXT; the built-in skin's where the
+    // skin has none.
+    VisColors visColors = builtinVisColors();
 
     // The sheets, in the order they are loaded. Not const only because
     // Graphics takes sheets by plain pointer; drawing reads them alone.

@@ -3,6 +3,7 @@
 #include "skin/skinmanager.h"
 
 #include "display/graphics.h"
+#include "skin/geometry.h"
 #include "skin/hittest.h"
 #include "skin/mainwindow.h"
 
@@ -104,6 +105,35 @@ TouchAction SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
 
 TouchAction SkinManager::verifyPlaylistButtonPressed(unsigned int x, unsigned int y) {
     return hit([&](const MainState& s) { return hittest::playlistButtonPressed(s, x, y); }).action;
+}
+
+void SkinManager::setVisMode(VisMode mode) {
+    update([&](MainState& s) { s.visMode = mode; });
+}
+
+TouchAction SkinManager::verifyVisPressed(unsigned int x, unsigned int y) {
+    const VisArea area = visArea_;
+    return update([&](MainState& s) {
+        // Unsigned like every touch: one at a negative place is far off.
+        if (x > 0x7fffffffu || y > 0x7fffffffu ||
+            !area.contains(static_cast<int>(x), static_cast<int>(y)))
+            return TouchAction{};
+        s.visMode = nextVisMode(s.visMode);
+        return TouchAction{TouchAction::CycleVisualization};
+    });
+}
+
+void SkinManager::drawVis(const std::vector<uint8_t>& pixels) {
+    blitVis(pixels, sheets_.visColors, visArea_, *graphics_);
+}
+
+void SkinManager::drawVisOff() {
+    const VisArea& a = visArea_;
+    graphics_->drawImage(&sheets_.mainImage, static_cast<unsigned short>(a.x),
+                         static_cast<unsigned short>(a.y - baseY),
+                         static_cast<unsigned short>(a.width),
+                         static_cast<unsigned short>(a.height), static_cast<unsigned short>(a.x),
+                         static_cast<unsigned short>(a.y));
 }
 
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {

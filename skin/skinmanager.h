@@ -18,6 +18,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "skin/hittest.h"
 #include "skin/mainstate.h"
@@ -43,6 +44,7 @@ public:
                      unsigned int bitrate, bool stereo);
     bool setStatus(unsigned int status, bool shuffle, bool repeat);
     void setVolume(unsigned short level);
+    void setVisMode(VisMode mode);
     void calcVolX(int x);
     void calcPrX(int x);
 
@@ -81,6 +83,16 @@ public:
     TouchAction verifyClosePressed(unsigned int x, unsigned int y);
     // The PL button: shows or hides the playlist view (TogglePlaylist).
     TouchAction verifyPlaylistButtonPressed(unsigned int x, unsigned int y);
+    // The visualization area: its next mode (CycleVisualization).
+    TouchAction verifyVisPressed(unsigned int x, unsigned int y);
+
+    // The visualization area: where it is (the phone layout's by default),
+    // its pixels (VISCOLOR indices, skin/spectrum.h) in the skin's colours, or
+    // the main window's own pixels there, for a visualization switched off.
+    void setVisArea(const VisArea& area) { visArea_ = area; }
+    const VisArea& visArea() const { return visArea_; }
+    void drawVis(const std::vector<uint8_t>& pixels);
+    void drawVisOff();
 
     // A consistent copy of the state.
     MainState state() const;
@@ -111,4 +123,5 @@ private:
     Graphics* graphics_ = nullptr;  // not owned
     mutable std::mutex lock;        // guards state_
     MainState state_;
+    VisArea visArea_ = kPhoneVisArea;  // set before any thread draws
 };

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -271,6 +273,34 @@ TEST(Settings, FilePathFollowsXdgConfigHome) {
     EXPECT_EQ(settingsFilePath(lookup), "/cfg/brelko/brelko.conf");
     fakeEnvironment = {{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/me"}};
     EXPECT_EQ(settingsFilePath(lookup), "/home/me/.config/brelko/brelko.conf");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Settings, StoreSettingReplacesItsLineKeepsTheRestAndMakesTheFile) {
+    char dir[] = "/tmp/brelko-store-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/brelko/brelko.conf";
+    auto contents = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // No folder, no file: both are made.
+    EXPECT_EQ(storeSetting(path, "visualization", "off"), "");
+    EXPECT_EQ(contents(), "visualization = off\n");
+    std::ofstream(path) << "# mine\nskin = base\nvisualization = off  # a comment\nfb_scale = 2";
+    EXPECT_EQ(storeSetting(path, "visualization", "oscilloscope"), "");
+    EXPECT_EQ(contents(), "# mine\nskin = base\nvisualization = oscilloscope\nfb_scale = 2\n");
+    // What was stored reads back; a wrong mode is refused like any bad value.
+    SettingsRun stored(contents(), {}, {});
+    EXPECT_EQ(stored.result.settings.visualization, "oscilloscope");
+    SettingsRun wrong("", {{"BRELKO_VISUALIZATION", "spectrum"}}, {});
+    EXPECT_EQ(wrong.result.settings.visualization, "analyser");
+    EXPECT_NE(wrong.err.find("'spectrum' is not analyser, oscilloscope or off"), std::string::npos)
+        << wrong.err;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // skingen: draws the default skin, a dark theme with a mint LCD, and writes
-// its eleven PNG sheets and PLEDIT.TXT into a directory.
+// its eleven PNG sheets, PLEDIT.TXT and VISCOLOR.TXT into a directory.
 //
 //   skingen OUTDIR        (the committed skin lives in res/winamp)
 //
@@ -438,6 +438,34 @@ std::string plEditText() {
            "Font = \"DejaVu Sans\"\n";
 }
 
+// VISCOLOR.TXT: the visualization area lies on the LCD, so its background
+// and grid are the LCD's own; the analyser runs from bright mint at the top
+// to dark mint at the bottom, the oscilloscope dims outwards, peaks are pale.
+std::string visColorText() {
+    auto line = [](Rgb c, const char* what) {
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
+               " // " + what + "\n";
+    };
+    std::string text = line(kLcd, "background") + line(kLcdGhost, "grid dots");
+    for (int row = 0; row < 16; ++row)
+        text += line(mix(kLcdInk, kMintDark, row / 15.0), row == 0    ? "analyser, top row"
+                                                          : row == 15 ? "analyser, bottom row"
+                                                                      : "analyser");
+    for (int ring = 0; ring < 5; ++ring)
+        text += line(mix(kLcdInk, kLcdDim, ring / 5.0),
+                     ring == 0 ? "oscilloscope, middle rows" : "oscilloscope, further out");
+    text += line({200, 255, 236}, "analyser peaks");
+    return text;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -468,5 +496,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
         return 1;
     }
-    return 0;
+    return writeText(dir + "/VISCOLOR.TXT", visColorText()) ? 0 : 1;
 }
