@@ -12,6 +12,7 @@
 #include "skin/classic/bmp.h"
 #include "skin/classic/image.h"
 #include "skin/geometry.h"
+#include "skin/viscolor.h"
 
 namespace {
 
@@ -340,6 +341,7 @@ std::vector<std::string> classicSkinFiles() {
         names.push_back(std::string(name) + ".png");
     }
     names.push_back("pledit.txt");
+    names.push_back("viscolor.txt");
     return names;
 }
 
@@ -396,5 +398,13 @@ ConvertedSkin convertClassicSkin(const std::map<std::string, ArchiveEntry>& file
     if (pleditEntry != files.end() && pleditEntry->second.error.empty())
         classicPledit = pleditEntry->second.bytes;
     skin.pledit = normalisePledit(classicPledit, builtinSkinFile("PLEDIT.TXT"));
+
+    // Written whole, so that the player never meets the forms real files take;
+    // colours the file lacks (or the whole file) are the built-in skin's.
+    const auto visEntry = files.find("viscolor.txt");
+    std::string_view classicVis;
+    if (visEntry != files.end() && visEntry->second.error.empty())
+        classicVis = visEntry->second.bytes;
+    skin.viscolor = formatVisColors(parseVisColors(classicVis, builtinVisColors()));
     return skin;
 }

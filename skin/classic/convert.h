@@ -27,12 +27,13 @@
 struct ConvertedSkin {
     std::string sheets[kSheetCount];  // PNG file bytes, in kSheetFiles order
     std::string pledit;               // PLEDIT.TXT in the form our loader reads
+    std::string viscolor;             // VISCOLOR.TXT normalised: 24 lines "R,G,B"
     std::vector<std::string> notes;   // one line per unusable file and per built-in sheet
     std::string error;                // set when not one sheet came from the archive
 };
 
 // The archive files the converter reads (lower case): each sheet as .bmp and
-// as .png, and pledit.txt.
+// as .png, pledit.txt and viscolor.txt.
 std::vector<std::string> classicSkinFiles();
 
 // Builds our skin from the archive files readSkinArchive found.

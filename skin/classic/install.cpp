@@ -44,6 +44,7 @@ std::string installSkin(const ConvertedSkin& skin, const std::string& folder,
     for (int i = 0; i < kSheetCount && failure.empty(); i++)
         failure = writeFile(temporary + "/" + kSheetFiles[i], skin.sheets[i]);
     if (failure.empty()) failure = writeFile(temporary + "/PLEDIT.TXT", skin.pledit);
+    if (failure.empty()) failure = writeFile(temporary + "/VISCOLOR.TXT", skin.viscolor);
     if (failure.empty() && chmod(temporary.c_str(), 0755) != 0)
         failure = temporary + ": " + std::strerror(errno);
 

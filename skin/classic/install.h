@@ -18,7 +18,7 @@
 // path component, neither hidden (those are imports in progress) nor "..".
 std::string badSkinName(const std::string& name);
 
-// Writes the eleven sheets and PLEDIT.TXT as directory `name` of `folder`
+// Writes the eleven sheets, PLEDIT.TXT and VISCOLOR.TXT as directory `name` of `folder`
 // (created when missing), replacing a skin of that name. Returns the
 // reason it could not, empty on success; the folder is then unchanged.
 std::string installSkin(const ConvertedSkin& skin, const std::string& folder,

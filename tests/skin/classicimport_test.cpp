@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "skin/skinfiles.h"
+#include "skin/viscolor.h"
 #include "tests/skin/classicskin.h"
 #include "tests/skin/skinfixture.h"
 
@@ -85,7 +86,8 @@ void PrintTo(const Recipe& r, std::ostream* os) { *os << r.name; }
 
 // Our art: mixed-case names in a folder, BMPs of 24 bits, 8-bit palettes and
 // RLE8, NUMBERS instead of NUMS_EX, no PLAYPAUS, a damaged earlier namesake
-// of MAIN, a PLEDIT.TXT as Winamp writes it, and entries to ignore.
+// of MAIN, a PLEDIT.TXT as Winamp writes it, a short VISCOLOR.TXT, and
+// entries to ignore.
 std::vector<ZipEntry> ourArtArchive(const ClassicSkin& c) {
     const std::string dir = "Brelko Tint/";
     auto bmp8 = [&](Classic s) { return encodeBmp(c.at(s), {8}); };
@@ -103,6 +105,8 @@ std::vector<ZipEntry> ourArtArchive(const ClassicSkin& c) {
         {dir + "PLEDIT.BMP", bmp8(cPLEDIT)},
         {dir + "pledit.TXT",
          "[text]\r\nNormal=#00FF00\r\ncurrent= \"#FFFFFF\"\r\nNormalBG=#000000\t= list\r\n"},
+        // Three colours, with the forms real files have; the rest are the built-in skin's.
+        {dir + "VisColor.txt", "\r\n0,0,0 // bg\r\n24, 33, 41,\t// dots\r\n300,49,16\tanalyser"},
         {dir + "readme.txt", "made from brelko's own art"},
         {dir + "extra/PLAYPAUS.BMP", encodeBmp(c.at(cPLAYPAUS))},  // two folders down
     };
@@ -366,6 +370,15 @@ TEST_P(RoundTrip, EverySpriteComesFromItsClassicPlace) {
         EXPECT_EQ(skin->sheets().colorNormalBG, 0x000000u);
         EXPECT_EQ(skin->sheets().colorSelectedBG, 0x183A36u);
     }
+    // VISCOLOR.TXT kept (normalised); without one, the built-in skin's colours.
+    VisColors visColors = builtinVisColors();
+    if (recipe.ourArt) {
+        visColors[0] = {0, 0, 0};
+        visColors[1] = {24, 33, 41};
+        visColors[2] = {255, 49, 16};
+    }
+    for (int i = 0; i < kVisColorCount; ++i)
+        EXPECT_EQ(skin->sheets().visColors[i], visColors[i]) << "VISCOLOR " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Skin, RoundTrip,
