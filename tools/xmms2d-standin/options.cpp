@@ -36,6 +36,7 @@ const char* const kUsage =
     "      --mute                 accept and log requests but never answer (a hung daemon)\n"
     "      --vis-grace N          visualization chunks a UDP client gets per \"H\" or \"T\"\n"
     "                             (1 to 100000; default 2000)\n"
+    "      --vis-pulse            the visualization's 1 kHz tone swells and fades once a second\n"
     "  -h, --help                 show this help\n";
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -101,7 +102,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
 
         if (arg == "-h" || arg == "--help") return ParseResult::Help;
         if (arg == "--no-volume" || arg == "--repeat-all" || arg == "--log-frames" ||
-            arg == "--mute") {
+            arg == "--mute" || arg == "--vis-pulse") {
             if (inlineValue) {
                 error = arg + " takes no value";
                 return ParseResult::Error;
@@ -110,6 +111,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
             if (arg == "--repeat-all") options.settings.repeatAll = true;
             if (arg == "--log-frames") options.logFrames = true;
             if (arg == "--mute") options.mute = true;
+            if (arg == "--vis-pulse") options.visPulse = true;
             continue;
         }
         if (arg != "-i" && arg != "--ipc-socket" && arg != "--library" && arg != "--generate" &&

@@ -3,7 +3,7 @@
 //   xmms2d-standin [-i URL | --ipc-socket URL]... [--library FILE] [--generate N]
 //                  [--log FILE] [--volume-channels NAME[=VOLUME],...] [--no-volume]
 //                  [--repeat-all] [--log-frames] [--delay REQUEST=MS]... [--hang-up REQUEST]...
-//                  [--mute] [--vis-grace N]
+//                  [--mute] [--vis-grace N] [--vis-pulse]
 //
 // -i / --ipc-socket take the daemon's IPC URLs (unix:///path, tcp://127.0.0.1:9667;
 // several separated by ";"); the default is unix:///tmp/xmms-ipc-<login>. Long options
@@ -29,6 +29,7 @@ struct Options {
     std::set<std::string> hangUps;          // request names answered by closing the connection
     bool mute = false;                      // read and log requests, send nothing at all
     int64_t visGrace = 2000;                // visualization chunks per UDP "H" or "T"
+    bool visPulse = false;                  // the test tone swells and fades once a second
 };
 
 enum class ParseResult { Run, Help, Error };

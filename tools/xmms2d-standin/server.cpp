@@ -84,7 +84,9 @@ struct Server::Connection {
 };
 
 Server::Server(DaemonState& state, const Options& options)
-    : state_(state), options_(options), visualization_(static_cast<int>(options.visGrace)) {
+    : state_(state),
+      options_(options),
+      visualization_(static_cast<int>(options.visGrace), options.visPulse) {
     if (stopPipe[0] < 0 && pipe(stopPipe) == 0) {
         setNonBlocking(stopPipe[1]);
         fcntl(stopPipe[0], F_SETFD, FD_CLOEXEC);

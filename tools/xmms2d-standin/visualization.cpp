@@ -123,7 +123,7 @@ struct VisualizationHub::Id {
     size_t slots = 0, slot = 0;
 };
 
-VisualizationHub::VisualizationHub(int grace) : grace_(grace) {}
+VisualizationHub::VisualizationHub(int grace, bool pulse) : grace_(grace), pulse_(pulse) {}
 
 VisualizationHub::~VisualizationHub() {
     for (Id* id : ids_)
@@ -353,18 +353,26 @@ void VisualizationHub::receive() {
 void VisualizationHub::send(Id& id, int frames) {
     std::vector<int16_t> values;
     const bool whole = frames == kChunkFrames;
+    // Pulsing, the tone swells and fades once a second (for demonstrations).
+    const double level =
+        pulse_ ? 0.5 * (1 + std::cos(2 * M_PI * static_cast<double>(frame_) / kRate)) : 1;
     if (id.type == "spectrum") {
-        // Only whole stereo chunks have a spectrum.
-        if (whole) values.assign(toneSpectrum().begin(), toneSpectrum().end());
+        // Only whole stereo chunks have a spectrum; bins at or below 32 are sent as 0.
+        if (whole) {
+            for (int16_t bin : toneSpectrum()) {
+                const long v = std::lround(bin * level);
+                values.push_back(static_cast<int16_t>(v <= 32 ? 0 : v));
+            }
+        }
     } else if (id.type == "peak") {
         int16_t peak = 0;
         for (int i = 0; i < frames; ++i)
-            peak = std::max<int16_t>(peak,
-                                     static_cast<int16_t>(std::abs(std::lround(tone(frame_ + i)))));
+            peak = std::max<int16_t>(
+                peak, static_cast<int16_t>(std::abs(std::lround(level * tone(frame_ + i)))));
         values.assign(id.stereo > 0 ? 2 : 1, peak);
     } else {
         for (int i = 0; i < frames; ++i)
-            values.push_back(static_cast<int16_t>(std::lround(tone(frame_ + i))));
+            values.push_back(static_cast<int16_t>(std::lround(level * tone(frame_ + i))));
         // The tone is the same on both channels, so both layouts carry it twice.
         if (id.stereo > 0) values.insert(values.end(), values.begin(), values.end());
     }

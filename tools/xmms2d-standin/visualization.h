@@ -33,7 +33,8 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kDefaultGrace = 2000;
 
-    explicit VisualizationHub(int grace = kDefaultGrace);
+    // `pulse`: the tone swells and fades once a second instead of holding still.
+    explicit VisualizationHub(int grace = kDefaultGrace, bool pulse = false);
     // The daemon quits: "K" to every UDP client, segments and semaphores let go.
     ~VisualizationHub();
     VisualizationHub(const VisualizationHub&) = delete;
@@ -68,6 +69,7 @@ private:
     std::string setProperty(Id& id, const std::string& key, const std::string& value);
 
     const int grace_;
+    const bool pulse_;
     std::vector<Id*> ids_;  // by id number; null where free
     int udp_ = -1;
     uint64_t frame_ = 0;  // the tone's next sample
