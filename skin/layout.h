@@ -77,13 +77,14 @@ struct MainGeometry {
 const MainGeometry& phoneGeometry();
 const MainGeometry& classicGeometry();
 
+// A layout; by default the phone's, 240 x 320.
 struct Layout {
     enum class Kind { Phone, Classic };
     Kind kind = Kind::Phone;
-    int width = 240, height = 320;  // the canvas
-    int scale = 1;                  // canvas pixels to screen pixels
-    LayoutRect main;                // the main window
-    LayoutRect panel;               // the lower panel (the playlist view)
+    int width = 240, height = 320;       // the canvas
+    int scale = 1;                       // canvas pixels to screen pixels
+    LayoutRect main{0, 0, 240, 116};     // the main window
+    LayoutRect panel{0, 116, 240, 204};  // the lower panel (the playlist view)
     const MainGeometry* sprites = &phoneGeometry();
 
     bool classic() const { return kind == Kind::Classic; }

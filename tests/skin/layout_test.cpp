@@ -44,6 +44,15 @@ TEST(ChooseLayout, TheScreenDecidesLayoutCanvasScaleAndPanel) {
     }
 }
 
+TEST(ChooseLayout, TheDefaultIsThePhoneLayoutOfItsCanvas) {
+    const Layout phone = layoutForCanvas(240, 320);
+    const Layout plain;
+    EXPECT_EQ(plain.kind, phone.kind);
+    EXPECT_EQ(plain.main, phone.main);
+    EXPECT_EQ(plain.panel, phone.panel);
+    EXPECT_EQ(plain.sprites, phone.sprites);
+}
+
 TEST(ChooseLayout, AScreenUnder240EitherWayGetsNone) {
     for (const auto& size : {std::pair{239, 320}, std::pair{320, 239}, std::pair{200, 200}}) {
         Layout layout;
