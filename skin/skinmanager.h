@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "skin/hittest.h"
+#include "skin/layout.h"
 #include "skin/mainstate.h"
 #include "skin/sheets.h"
 
@@ -31,6 +32,12 @@ public:
     SkinManager() = default;
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;
+
+    // The layout the window is drawn and touched in (the phone's until
+    // set); set it before load(), which then also reads the classic sheets
+    // the classic layout draws from.
+    void setLayout(const Layout& layout);
+    const Layout& layout() const { return layout_; }
 
     // Reads the skin's sheets (SkinSheets::load, which prints its progress)
     // and draws on `g` from then on. Always returns 0.
@@ -86,7 +93,7 @@ public:
     // The visualization area: its next mode (CycleVisualization).
     TouchAction verifyVisPressed(unsigned int x, unsigned int y);
 
-    // The visualization area: where it is (the phone layout's by default),
+    // The visualization area: where it is (the layout's, set by setLayout),
     // its pixels (VISCOLOR indices, skin/spectrum.h) in the skin's colours, or
     // the main window's own pixels there, for a visualization switched off.
     void setVisArea(const VisArea& area) { visArea_ = area; }
@@ -119,7 +126,10 @@ private:
         });
     }
 
+    const MainGeometry& at() const { return *layout_.sprites; }
+
     SkinSheets sheets_;
+    Layout layout_;                 // set before any thread draws or touches
     Graphics* graphics_ = nullptr;  // not owned
     mutable std::mutex lock;        // guards state_
     MainState state_;
