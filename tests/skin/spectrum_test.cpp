@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skin/layout.h"
+#include "skin/skinmanager.h"
+
 namespace {
 
 // The daemon's spectrum of a 1 kHz tone of amplitude 16384 (bins 9 to 15).
@@ -133,6 +136,39 @@ TEST(Spectrum, ModesCycleAndHaveNames) {
     VisMode untouched = VisMode::Oscilloscope;
     EXPECT_FALSE(visModeFromName("spectrum", untouched));
     EXPECT_EQ(untouched, VisMode::Oscilloscope);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Spectrum, EachLayoutHasItsAreaAndATapThereSwitchesTheMode) {
+    struct Case {
+        const char* name;
+        int width, height;
+        VisArea area;
+    };
+    const Case cases[] = {{"phone", 240, 320, kPhoneVisArea},
+                          {"classic", 275, 240, kClassicVisArea}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinManager skin;
+        skin.setLayout(layoutForCanvas(c.width, c.height));
+        const VisArea& area = skin.visArea();
+        EXPECT_EQ(area.x, c.area.x);
+        EXPECT_EQ(area.y, c.area.y);
+        EXPECT_EQ(area.width, c.area.width);
+        EXPECT_EQ(area.height, c.area.height);
+        // Its corners take the tap, the pixel beyond does not.
+        EXPECT_EQ(skin.verifyVisPressed(area.x, area.y).kind, TouchAction::CycleVisualization);
+        EXPECT_EQ(skin.state().visMode, VisMode::Oscilloscope);
+        EXPECT_EQ(skin.verifyVisPressed(area.x + area.width - 1, area.y + area.height - 1).kind,
+                  TouchAction::CycleVisualization);
+        EXPECT_EQ(skin.state().visMode, VisMode::Off);
+        EXPECT_FALSE(skin.verifyVisPressed(area.x + area.width, area.y));
+        EXPECT_FALSE(skin.verifyVisPressed(area.x, area.y + area.height));
+        EXPECT_EQ(skin.state().visMode, VisMode::Off);
+    }
 }
 
 }  // namespace
