@@ -38,7 +38,8 @@ MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
       screen(screen),
       skin(skin),
       filter(skin, *this),
-      playlistView(screen.graphics(), screen.canvas()) {}
+      playlistView(screen.graphics(), screen.canvas()),
+      eq(screen.graphics()) {}
 
 MyApplication::~MyApplication() = default;
 
@@ -75,6 +76,7 @@ void MyApplication::showPlaylist(const char* fontPath) {
         logErr("brelko: cannot open the playlist font %s\n", fontPath);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
+    eq.useSkin(skin.sheets());
 }
 
 void MyApplication::createRefreshThread() {
@@ -92,9 +94,14 @@ void MyApplication::refresh(unsigned long tick) {
         skin.setStatus(static_cast<unsigned int>(-1), false, false);
     }
     if (linked && changed) skin.setVolume(daemon.lastVolume());
-    if (linked && (changed || RefreshThread::fetchesTrack(tick))) {
+    // The equalizer's notice stands in the title for a few seconds.
+    const std::string notice = eq.notice();
+    const bool noticeChanged = notice.empty() == shownNotice;
+    shownNotice = !notice.empty();
+    if (linked && (changed || noticeChanged || RefreshThread::fetchesTrack(tick))) {
         daemon.songInfo(daemon.currentId(), &track);
-        skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
+        skin.setSongInfo(track.duration, shownNotice ? notice.c_str() : track.display,
+                         track.samplerate, track.bitrate, true);
         const int status = daemon.playbackStatus();
         // Read once, then followed through the daemon's broadcasts: no request.
         const bool repeat = daemon.repeatAll();
@@ -104,15 +111,19 @@ void MyApplication::refresh(unsigned long tick) {
     const unsigned int playTime = linked ? daemon.playTime() : 0;
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
     // The view itself is shown or hidden by the touch on the PL button (present()).
-    const bool listShown = skin.state().playlistShown;
+    // The list hides while the equalizer panel covers its place.
+    const bool listShown = skin.state().playlistShown && !skin.state().eqShown;
+    if (linked) eq.tick(daemon);
     if (listShown && linked) {
         playlist->follow();
         playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
         playlist->fetch(playlistView.top(), PlaylistView::kRows);
     }
     screen.drawAndPresent([&] {
-        skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
+        skin.drawTick(changed || noticeChanged || RefreshThread::drawsTitle(tick), playTime,
+                      linked);
         playlistView.draw([this](int position) { return playlist->row(position); });
+        eq.draw();
     });
 }
 
@@ -135,12 +146,19 @@ void MyApplication::redrawMain() {
 void MyApplication::present() {
     // What touches change, drawn at once on this thread rather than at the
     // next tick; the list from the rows the refresh thread has cached.
-    const bool listShown = skin.state().playlistShown;
+    const MainState state = skin.state();
+    const bool listShown = state.playlistShown && !state.eqShown;
+    eq.show(state.eqShown, daemonControl.get(), listShown);
     screen.drawAndPresent([&] {
         skin.drawTouched();
         playlistView.setShown(listShown);
         if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+        eq.draw();
     });
+}
+
+void MyApplication::equalizerTouched(const EqTouch& touch) {
+    eq.touched(touch, daemonControl.get());
 }
 
 void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }

@@ -49,8 +49,11 @@ void Xmms2Control::setEqualizerGain(int slider, double gain) {
     if (slider < 0 || slider >= equalizer::kSliders) return;
     Exchange hold(*this);
     if (!hold) return;
+    const std::string text = equalizer::gainText(gain);
     post(*connection, obj::kConfig, cmd::kConfigSetValue,
-         {Value::string(equalizer::sliderKey(slider)), Value::string(equalizer::gainText(gain))});
+         {Value::string(equalizer::sliderKey(slider)), Value::string(text)});
+    // Shown at once; the daemon's own change (or its clamp) follows as a broadcast.
+    if (equalizerState.known) equalizerState.gains[slider] = equalizer::gainFromText(text.c_str());
 }
 
 bool Xmms2Control::setEqualizerEnabled(bool on) {

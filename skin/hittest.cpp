@@ -28,6 +28,8 @@ constexpr Rect closeBox{238 - titleBarHeigth, 0, Canvas::WIDTH, titleBarHeigth -
 constexpr Rect playlistButton{eqplLeft + eqplBtnSpace, eqplTop, eqplLeft + eqplBtnSpace + eqplWidth,
                               eqplTop + eqplHeigth};
 
+constexpr Rect eqButton{eqplLeft, eqplTop, eqplLeft + eqplWidth, eqplTop + eqplHeigth};
+
 int buttonAt(unsigned int x) { return static_cast<int>((x - controlLeft) / controlBtnSpace); }
 
 Hit taken(const MainState& s, bool taken) { return {s, {}, taken}; }
@@ -57,6 +59,13 @@ Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y) {
     MainState next = s;
     next.playlistShown = !s.playlistShown;
     return acted(next, {TouchAction::TogglePlaylist});
+}
+
+Hit eqButtonPressed(const MainState& s, unsigned int x, unsigned int y) {
+    if (!eqButton.contains(x, y)) return acted(s, {});
+    MainState next = s;
+    next.eqShown = !s.eqShown;
+    return acted(next, {TouchAction::ToggleEqualizer});
 }
 
 Hit volumePressed(const MainState& s, unsigned int x, unsigned int y) {

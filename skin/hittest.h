@@ -24,6 +24,7 @@ namespace hittest {
 
 Hit timePressed(const MainState& s, unsigned int x, unsigned int y);            // ToggleTimeMode
 Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y);  // TogglePlaylist
+Hit eqButtonPressed(const MainState& s, unsigned int x, unsigned int y);        // ToggleEqualizer
 Hit volumePressed(const MainState& s, unsigned int x, unsigned int y);
 Hit volumeMoved(const MainState& s, unsigned int x);
 Hit volumeReleased(const MainState& s, unsigned int x);  // SetVolume

@@ -157,11 +157,12 @@ void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g) {
 }
 
 void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g) {
-    g.drawImage(&sheets.shuffleRepImage, 1, eqplBtnImgInitY, eqplWidth, eqplHeigth, eqplLeft,
-                eqplTop);
-    // The lit PL button is a row further down; skins without it show it unlit.
-    const bool lit = s.playlistShown && sheets.shuffleRepImage.getHeight() >=
-                                            static_cast<unsigned int>(eqplBtnLitY + eqplHeigth);
+    // The lit buttons are a row further down; skins without it show them unlit.
+    const bool hasLit =
+        sheets.shuffleRepImage.getHeight() >= static_cast<unsigned int>(eqplBtnLitY + eqplHeigth);
+    g.drawImage(&sheets.shuffleRepImage, 1, s.eqShown && hasLit ? eqplBtnLitY : eqplBtnImgInitY,
+                eqplWidth, eqplHeigth, eqplLeft, eqplTop);
+    const bool lit = s.playlistShown && hasLit;
     g.drawImage(&sheets.shuffleRepImage, eqplBtnSpace + 1, lit ? eqplBtnLitY : eqplBtnImgInitY,
                 eqplWidth, eqplHeigth, eqplLeft + eqplBtnSpace, eqplTop);
 }

@@ -23,7 +23,7 @@ void drawNoTime(SkinSheets& sheets, Graphics& g);
 void drawVolume(SkinSheets& sheets, const MainState& s, Graphics& g);
 // The transport buttons, shuffle and repeat.
 void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g);
-// The EQ (always off) and PL buttons.
+// The EQ and PL buttons, each lit while its panel shows.
 void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g);
 // Play state, length, rates, channels, and the title piece at the state's
 // scroll position.

@@ -49,4 +49,6 @@ public:
     PngImage shuffleRepImage;
     PngImage titleBarImage;
     PngImage volumeImage;
+    // The equalizer panel's art (skin/eqpanel.h); read without a word printed.
+    PngImage eqMainImage;
 };
