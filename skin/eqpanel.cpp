@@ -53,7 +53,8 @@ int thumbTop(double gain) {
 
 double gainAt(int top, int y) {
     const int offset = std::clamp(y - top - kThumbSize / 2, 0, kThumbTravel);
-    return (kThumbTravel / 2 - offset) * (2 * kLimit / kThumbTravel);
+    // One division, so that each position is the nearest double to its decimal.
+    return (kThumbTravel / 2 - offset) * 2 * kLimit / kThumbTravel;
 }
 
 int frameOf(double gain) {
