@@ -88,8 +88,12 @@ std::array<int, kGraphWidth> curve(const std::array<double, kSliders>& gains) {
         const double at = std::clamp((x - 2) / h, 0.0, n - 1.0);
         const int i = std::min(static_cast<int>(at), n - 2);
         const double t = (at - i) * h, u = h - t;
-        const double v = (m[i] * u * u * u + m[i + 1] * t * t * t) / (6 * h) +
-                         (y[i] / h - m[i] * h / 6) * u + (y[i + 1] / h - m[i + 1] * h / 6) * t;
+        // At a band the curve is the band's own row, free of rounding on the way.
+        const double v = t == 0   ? y[i]
+                         : t == h ? y[i + 1]
+                                  : (m[i] * u * u * u + m[i + 1] * t * t * t) / (6 * h) +
+                                        (y[i] / h - m[i] * h / 6) * u +
+                                        (y[i + 1] / h - m[i + 1] * h / 6) * t;
         rows[x] =
             static_cast<int>(std::clamp(std::lround(v), 0L, static_cast<long>(kGraphHeight - 1)));
     }
