@@ -27,6 +27,7 @@
 #include "app/selfcheck.h"
 #include "config/log.h"
 #include "config/settings.h"
+#include "player/eqpresets.h"
 #include "player/xmms2control.h"
 
 // The title while the daemon is away.
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
     app.createMainWidget();
     app.showPlaylist(settings.playlistFont.empty() ? PlaylistView::kDefaultFontPath
                                                    : settings.playlistFont.c_str());
+    app.usePresetsFile(presetsFilePath(settingsFile));
     app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
     // Returns after the close gesture or when the platform asks to quit; the
     // application's destruction then stops the refresh thread before the

@@ -59,6 +59,8 @@ public:
     // The playlist view, its rows in the outline font at `fontPath`.
     void showPlaylist(const char* fontPath);
     void createRefreshThread();
+    // Where the equalizer keeps the user's presets.
+    void usePresetsFile(const std::string& path) { eq.usePresetsFile(path); }
 
 private:
     // EventFilter::Host

@@ -1,11 +1,18 @@
 // The equalizer panel's wiring; see equalizerwiring.h.
 #include "app/equalizerwiring.h"
 
+#include "config/log.h"
 #include "display/graphics.h"
 #include "player/xmms2control.h"
 #include "skin/sheets.h"
 
 void EqualizerWiring::useSkin(SkinSheets& sheets) { view.useSheet(&sheets.eqMainImage); }
+
+void EqualizerWiring::usePresetsFile(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock);
+    presetsFile = path;
+    userPresets = loadPresets(path);
+}
 
 void EqualizerWiring::follow(Xmms2Control& daemon) {
     const EqualizerValues values = daemon.equalizer();
@@ -42,7 +49,39 @@ void EqualizerWiring::touched(const EqTouch& touch, Xmms2Control* daemon) {
             }
             follow(*daemon);
             break;
-        case EqTouch::Presets:
+        case EqTouch::Presets: {
+            std::vector<std::string> names;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                menu = builtinPresets();
+                menu.insert(menu.end(), userPresets.begin(), userPresets.end());
+                if (menu.size() >= static_cast<size_t>(eqpanel::kMenuEntries))
+                    menu.resize(eqpanel::kMenuEntries - 1);
+                for (const EqPreset& preset : menu) names.push_back(preset.name);
+            }
+            names.push_back(kSaveAs);
+            view.openMenu(names);
+            break;
+        }
+        case EqTouch::Choose: {
+            const EqualizerValues now = daemon->equalizer();
+            std::lock_guard<std::mutex> hold(lock);
+            if (touch.choice == static_cast<int>(menu.size())) {
+                if (!now.known) break;
+                userPresets.push_back(newPreset(userPresets, now.gains));
+                const std::string error = savePresets(presetsFile, userPresets);
+                if (!error.empty())
+                    logErr("brelko: cannot save the presets in %s: %s\n", presetsFile.c_str(),
+                           error.c_str());
+            } else if (touch.choice >= 0 && touch.choice < static_cast<int>(menu.size())) {
+                // One write per key, each within the range.
+                const EqPreset preset = menu[touch.choice];
+                for (int slider = 0; slider < equalizer::kSliders; ++slider)
+                    if (!now.known || now.gains[slider] != preset.gains[slider])
+                        daemon->setEqualizerGain(slider, preset.gains[slider]);
+            }
+            break;
+        }
         case EqTouch::Taken:
         case EqTouch::None:
             break;

@@ -3,6 +3,8 @@
 // once and follows every client's changes on each refresh, sends a dragged slider
 // at most ten times a second (the last value always), switches the equalizer, and
 // keeps the title's notice that a newly added equalizer plays from the next track.
+// The presets button opens a menu of the built-in presets and the user's, and
+// "save as", which keeps the sliders as a new preset in the settings folder.
 //
 //   EqualizerWiring eq(screen.graphics());
 //   eq.useSkin(skin.sheets());
@@ -18,7 +20,9 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "player/eqpresets.h"
 #include "player/equalizer.h"
 #include "skin/eqpanel.h"
 
@@ -36,6 +40,9 @@ public:
     explicit EqualizerWiring(Graphics* graphics) : graphics(graphics), view(graphics) {}
 
     void useSkin(SkinSheets& sheets);
+    // Where "save as" keeps the user's presets (player/eqpresets.h); read now.
+    void usePresetsFile(const std::string& path);
+    static constexpr const char* kSaveAs = "SAVE AS NEW";
     EqPanel& panel() { return view; }
 
     // Shows or hides the panel; showing it reads the daemon's values (once per
@@ -62,4 +69,7 @@ private:
     WriteThrottle throttle;
     Clock::time_point noticeUntil{};
     bool blackPending = false;
+    std::string presetsFile;
+    std::vector<EqPreset> userPresets;
+    std::vector<EqPreset> menu;  // the presets the open menu lists, "save as" after them
 };

@@ -46,6 +46,11 @@ Rect slider(const Place& p, int index) {
 }
 Rect area(const Place& p) { return {p.x, p.y, p.phone ? kPhoneWidth : kWidthClassic, kHeight}; }
 
+Rect menuRow(const Place& p, int entry) {
+    const int left = p.phone ? 78 : 86;
+    return {p.x + left + 81 * (entry / kMenuRows), p.y + 37 + 11 * (entry % kMenuRows), 81, 11};
+}
+
 int thumbTop(double gain) {
     const double g = std::clamp(std::isfinite(gain) ? gain : 0.0, -kLimit, kLimit);
     return static_cast<int>(std::lround((kLimit - g) * kThumbTravel / (2 * kLimit)));
@@ -113,6 +118,7 @@ void EqPanel::useSheet(PngImage* image) {
 void EqPanel::setShown(bool show) {
     std::lock_guard<std::mutex> hold(lock);
     if (show && !shown_) dirty = true;
+    if (!show) menu.clear();
     shown_ = show;
 }
 
@@ -136,10 +142,26 @@ bool EqPanel::takes(int x, int y) const {
     return shown_ && area(place).contains(x, y);
 }
 
+void EqPanel::openMenu(std::vector<std::string> entries) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (entries.size() > static_cast<size_t>(kMenuEntries)) entries.resize(kMenuEntries);
+    menu = std::move(entries);
+    dirty = true;
+}
+
+bool EqPanel::menuOpen() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return !menu.empty();
+}
+
 EqTouch EqPanel::press(int x, int y) {
     std::lock_guard<std::mutex> hold(lock);
     if (!shown_ || !area(place).contains(x, y)) return {};
     EqTouch touch{EqTouch::Taken};
+    if (!menu.empty()) {
+        menuTouched = true;  // the menu takes the whole touch
+        return touch;
+    }
     if (onButton(place).contains(x, y)) {
         onHeld = true;
     } else if (presetsButton(place).contains(x, y)) {
@@ -159,6 +181,7 @@ EqTouch EqPanel::press(int x, int y) {
 
 EqTouch EqPanel::move(int, int y) {
     std::lock_guard<std::mutex> hold(lock);
+    if (menuTouched) return {EqTouch::Taken};
     if (held < 0) return {(onHeld || presetsHeld) ? EqTouch::Taken : EqTouch::None};
     const double gain = gainAt(slider(place, held).y, y);
     if (gain == gains[held]) return {EqTouch::Taken};
@@ -170,6 +193,15 @@ EqTouch EqPanel::move(int, int y) {
 EqTouch EqPanel::release(int x, int y) {
     std::lock_guard<std::mutex> hold(lock);
     EqTouch touch{EqTouch::Taken};
+    if (menuTouched) {
+        for (int entry = 0; entry < static_cast<int>(menu.size()); ++entry)
+            if (menuRow(place, entry).contains(x, y))
+                touch = {EqTouch::Choose, -1, 0, false, entry};
+        menu.clear();
+        menuTouched = false;
+        dirty = true;
+        return touch;
+    }
     if (held >= 0) {
         touch = {EqTouch::Gain, held, gains[held]};
     } else if (onHeld && onButton(place).contains(x, y)) {
@@ -192,6 +224,19 @@ bool EqPanel::draw() {
     drawAll();
     dirty = false;
     return true;
+}
+
+void EqPanel::drawMenu() {
+    Graphics& g = *graphics;
+    const Rect first = menuRow(place, 0), last = menuRow(place, kMenuEntries - 1);
+    const Rect box{first.x - 1, first.y - 1, last.x + last.w - first.x + 1,
+                   last.y + last.h - first.y + 2};
+    g.fillRect(box.x, box.y, box.w, box.h, 6, 12, 14);
+    g.drawRect(box.x, box.y, box.w - 1, box.h - 1, 48, 124, 108);
+    for (int entry = 0; entry < static_cast<int>(menu.size()); ++entry) {
+        const Rect r = menuRow(place, entry);
+        g.drawString(menu[entry].c_str(), r.x + 2, r.y + 1, 104, 240, 204, 6, 12, 14);
+    }
 }
 
 void EqPanel::drawAll() {
@@ -251,4 +296,5 @@ void EqPanel::drawAll() {
         put(0, i == held ? kThumbPressedY : kThumbY, kThumbSize, kThumbSize, r.x + 1,
             r.y + thumbTop(gains[i]));
     }
+    if (!menu.empty()) drawMenu();
 }

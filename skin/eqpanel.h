@@ -24,6 +24,8 @@
 
 #include <array>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class Graphics;
 class PngImage;
@@ -64,6 +66,9 @@ Rect area(const Place& p);
 // under the finger, kept on the slider).
 int thumbTop(double gain);
 double gainAt(int top, int y);
+// The presets menu over the bands: two columns of seven rows; the row of entry i.
+constexpr int kMenuRows = 7, kMenuEntries = 2 * kMenuRows;
+Rect menuRow(const Place& p, int entry);
 // The slider background frame (0..27, 0 the bottom) that shows a gain.
 int frameOf(double gain);
 // The response graph's row (0 top .. 18) for a band gain, and for the preamp line
@@ -84,11 +89,13 @@ struct EqTouch {
         Gain,     // slider `slider` to `gain`
         Switch,   // ON toggled: the equalizer to `on`
         Presets,  // the presets button
+        Choose,   // entry `choice` of the presets menu
     };
     Kind kind = None;
     int slider = -1;
     double gain = 0;
     bool on = false;
+    int choice = -1;
 };
 
 class EqPanel {
@@ -104,6 +111,11 @@ public:
     // The daemon's values; a slider under the finger keeps the finger's value.
     void setValues(bool on, const std::array<double, eqpanel::kSliders>& gains);
 
+    // Opens the presets menu with these entries (at most kMenuEntries shown); it
+    // closes with the next touch, which chooses the entry under it if any.
+    void openMenu(std::vector<std::string> entries);
+    bool menuOpen() const;
+
     // Touches in screen coordinates: a press anywhere on a slider sets it there and
     // holds it, moves drag it, the release lets go (and acts for the buttons).
     bool takes(int x, int y) const;
@@ -117,6 +129,7 @@ public:
 
 private:
     void drawAll();
+    void drawMenu();
 
     Graphics* graphics;
     const eqpanel::Place place;
@@ -129,4 +142,6 @@ private:
     std::array<double, eqpanel::kSliders> gains{};
     int held = -1;  // the slider under the finger
     bool onHeld = false, presetsHeld = false;
+    std::vector<std::string> menu;  // open while not empty
+    bool menuTouched = false;       // the touch that closes it began on it
 };

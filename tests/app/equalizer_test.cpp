@@ -1,7 +1,9 @@
 // The equalizer panel with the real program against the stand-in: the EQ button shows
 // it, a slider drag changes the daemon's value, another client's change moves the
-// slider, and ON puts the equalizer into the effect chain. The screen is compared with
-// the panel drawn here from the values the daemon should hold.
+// slider, ON puts the equalizer into the effect chain, and the presets menu. The screen is compared
+// with the panel drawn here from the values the daemon should hold.
+#include "player/equalizer.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <xmmsclient/xmmsclient.h>
@@ -14,6 +16,7 @@
 #include "display/canvas.h"
 #include "display/graphics.h"
 #include "display/output.h"
+#include "player/eqpresets.h"
 #include "skin/eqpanel.h"
 #include "skin/skinmanager.h"
 #include "tests/app/brelkorun.h"
@@ -184,6 +187,40 @@ TEST(EqualizerPanel, OnPutsTheEqualizerIntoTheChainAndSwitchesItOn) {
     EXPECT_TRUE(run.daemon.waitForLine("set_value equalizer.enabled 0"));
     EXPECT_TRUE(run.shows(expectedPanel(false, {})));
     EXPECT_EQ(run.sent("set_value effect.order").size(), 1u);
+}
+
+TEST(EqualizerPanel, PresetsSetEveryKeyAndSaveAsKeepsTheSliders) {
+    EqualizerRun run;
+    ASSERT_TRUE(run.ready());
+    ASSERT_TRUE(run.tap(kEqButtonX, kEqButtonY));
+    ASSERT_TRUE(run.shows(expectedPanel(false, {})));
+    const eqpanel::Rect presets = eqpanel::presetsButton(eqpanel::kPhonePlace);
+    const EqPreset& rock = builtinPresets()[1];
+    ASSERT_EQ(rock.name, "ROCK");
+    ASSERT_TRUE(run.tap(presets.x + 5, presets.y + 5));
+    const eqpanel::Rect second = eqpanel::menuRow(eqpanel::kPhonePlace, 1);
+    ASSERT_TRUE(run.tap(second.x + 5, second.y + 5));
+    for (int slider = 0; slider < eqpanel::kSliders; ++slider) {
+        if (rock.gains[slider] == 0) continue;
+        const std::string line = "set_value " + equalizer::sliderKey(slider) + " " +
+                                 equalizer::gainText(rock.gains[slider]);
+        EXPECT_TRUE(run.daemon.waitForLine(line)) << line;
+    }
+    EXPECT_TRUE(run.shows(expectedPanel(false, rock.gains)));
+
+    // "save as" is the entry after the presets.
+    ASSERT_TRUE(run.tap(presets.x + 5, presets.y + 5));
+    const int saveAs = static_cast<int>(builtinPresets().size());
+    const eqpanel::Rect save = eqpanel::menuRow(eqpanel::kPhonePlace, saveAs);
+    ASSERT_TRUE(run.tap(save.x + 5, save.y + 5));
+    const std::string file = run.app.directory() + "/config/brelko/eqpresets";
+    std::vector<EqPreset> saved;
+    for (int waited = 0; waited < 10000 && saved.empty(); waited += 20) {
+        poll(nullptr, 0, 20);
+        saved = loadPresets(file);
+    }
+    EXPECT_EQ(saved, (std::vector<EqPreset>{{"SAVED 1", rock.gains}}));
+    EXPECT_TRUE(run.sent("FAULT").empty());
 }
 
 }  // namespace

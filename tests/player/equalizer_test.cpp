@@ -1,11 +1,15 @@
 // The equalizer's values as our client keeps them: the keys behind the sliders, the
 // text sent for a gain (validated and clamped by us), what a value read back means,
-// and the throttle of a dragged slider (time given, never waited for).
+// the throttle of a dragged slider (time given, never waited for), and the presets.
 #include "player/equalizer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
+
+#include "player/eqpresets.h"
 
 namespace {
 
@@ -91,6 +95,58 @@ TEST(Equalizer, ThrottlesADraggedSliderAndAlwaysSendsItsLastValue) {
     EXPECT_TRUE(throttle.due(t0 + milliseconds(900)).empty());
     // Sending a waiting value counts: the next offer keeps its gap from it.
     EXPECT_FALSE(throttle.offer(1, 7.0, t0 + milliseconds(250)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EqualizerPresets, ReadsTheirFileSkippingWhatItCannotUse) {
+    const std::string text =
+        "# comment\n"
+        "\n"
+        "mine = 1 2 3 4 5 6 7 8 9 10 11\n"
+        "loud = 99 0 0 0 0 0 0 0 0 0 -99\n"    // clamped to the range
+        "short = 1 2 3\n"                      // too few values
+        "long = 1 2 3 4 5 6 7 8 9 10 11 12\n"  // too many
+        "words = a b c d e f g h i j k\n"      // not numbers
+        "= 0 0 0 0 0 0 0 0 0 0 0\n"            // no name
+        "mine = 0 0 0 0 0 0 0 0 0 0 0\n";      // a later line of the same name wins
+    const std::vector<EqPreset> read = parsePresets(text);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "LOUD");
+    EXPECT_EQ(read[0].gains[0], 20.0);
+    EXPECT_EQ(read[0].gains[10], -20.0);
+    EXPECT_EQ(read[1], (EqPreset{"MINE", {}}));
+    // What is written reads back the same.
+    EXPECT_EQ(parsePresets(formatPresets(builtinPresets())), builtinPresets());
+}
+
+TEST(EqualizerPresets, SaveAsTakesTheFirstFreeNameAndKeepsTheFile) {
+    std::vector<EqPreset> mine = {{"SAVED 1", {}}, {"SAVED 3", {}}};
+    std::array<double, equalizer::kSliders> gains{};
+    gains[4] = -6.4;
+    const EqPreset saved = newPreset(mine, gains);
+    EXPECT_EQ(saved.name, "SAVED 2");
+    mine.push_back(saved);
+
+    char dir[] = "/tmp/eqpresets-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = presetsFilePath(std::string(dir) + "/brelko/brelko.conf");
+    EXPECT_EQ(path, std::string(dir) + "/brelko/eqpresets");
+    EXPECT_TRUE(loadPresets(path).empty());
+    EXPECT_EQ(savePresets(path, mine), "");
+    EXPECT_EQ(loadPresets(path), mine);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(EqualizerPresets, BuiltInOnesStayWithinTheRangeAndFitTheMenu) {
+    for (const EqPreset& preset : builtinPresets()) {
+        EXPECT_LE(preset.name.size(), 11u) << preset.name;
+        for (double gain : preset.gains)
+            EXPECT_LE(std::abs(gain), equalizer::kLimit) << preset.name;
+    }
+    EXPECT_EQ(builtinPresets().front(), (EqPreset{"FLAT", {}}));
 }
 
 }  // namespace
