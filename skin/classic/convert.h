@@ -27,6 +27,7 @@
 struct ConvertedSkin {
     std::string sheets[kSheetCount];  // PNG file bytes, in kSheetFiles order
     std::string pledit;               // PLEDIT.TXT in the form our loader reads
+    std::string eqMain;               // EQMAIN.PNG as the archive has it; empty: the built-in
     std::vector<std::string> notes;   // one line per unusable file and per built-in sheet
     std::string error;                // set when not one sheet came from the archive
 };

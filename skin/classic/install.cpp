@@ -44,6 +44,8 @@ std::string installSkin(const ConvertedSkin& skin, const std::string& folder,
     for (int i = 0; i < kSheetCount && failure.empty(); i++)
         failure = writeFile(temporary + "/" + kSheetFiles[i], skin.sheets[i]);
     if (failure.empty()) failure = writeFile(temporary + "/PLEDIT.TXT", skin.pledit);
+    if (failure.empty() && !skin.eqMain.empty())
+        failure = writeFile(temporary + "/EQMAIN.PNG", skin.eqMain);
     if (failure.empty() && chmod(temporary.c_str(), 0755) != 0)
         failure = temporary + ": " + std::strerror(errno);
 
