@@ -112,8 +112,7 @@ void MyApplication::refresh(unsigned long tick) {
     const unsigned int playTime = linked ? daemon.playTime() : 0;
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
     // The view itself is shown or hidden by the touch on the PL button (present()).
-    // The list hides while the equalizer panel covers its place.
-    const bool listShown = skin.state().playlistShown && !skin.state().eqShown;
+    const bool listShown = skin.state().playlistShown;
     if (linked) eq.tick(daemon);
     if (listShown && linked) {
         playlist->follow();
@@ -148,11 +147,12 @@ void MyApplication::present() {
     // What touches change, drawn at once on this thread rather than at the
     // next tick; the list from the rows the refresh thread has cached.
     const MainState state = skin.state();
-    const bool listShown = state.playlistShown && !state.eqShown;
-    eq.show(state.eqShown, daemonControl.get(), listShown);
+    eq.show(state.eqShown, daemonControl.get(), state.playlistShown);
     screen.drawAndPresent([&] {
         skin.drawTouched();
-        playlistView.setShown(listShown);
+        // The equalizer takes the top of the list's area; the list keeps the rest.
+        playlistView.setCovered(state.eqShown ? eqpanel::kHeight : 0);
+        playlistView.setShown(state.playlistShown);
         if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
         eq.draw();
     });

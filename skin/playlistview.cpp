@@ -115,13 +115,24 @@ void PlaylistView::setShown(bool show) {
     forgetCanvas();
 }
 
+void PlaylistView::setCovered(int rows) {
+    std::lock_guard<std::mutex> hold(lock);
+    const int top = kTop + std::clamp(rows, 0, kListBottom - kFirstRowTop - kRowHeight);
+    if (top == areaTop) return;
+    areaTop = top;
+    rowsInView = (kListBottom - firstRowTop()) / kRowHeight;
+    scrollTo(first);
+    forgetCanvas();
+}
+
 void PlaylistView::setEntries(int newCount, int newCurrent, time_t now) {
     std::lock_guard<std::mutex> hold(lock);
     count = std::max(newCount, 0);
     current = newCurrent < count ? newCurrent : -1;
     if (selected >= count) selected = -1;
     const bool userScrolled = lastScroll >= 0 && now - lastScroll < kFollowPause;
-    if (current >= 0 && !userScrolled && !touching && (current < first || current >= first + kRows))
+    if (current >= 0 && !userScrolled && !touching &&
+        (current < first || current >= first + rowsInView))
         // Two rows of what came before stay in view.
         scrollTo(current - 2);
     else
@@ -133,19 +144,20 @@ int PlaylistView::top() const {
     return first;
 }
 
-void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - kRows)); }
+void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - rowsInView)); }
 
 int PlaylistView::draw(const RowSource& rows) {
     std::lock_guard<std::mutex> hold(lock);
     if (!shown) {
-        if (!blacked) graphics->fillRect(0, kTop, kScreenWidth, kScreenBottom - kTop, 0, 0, 0);
+        if (!blacked)
+            graphics->fillRect(0, areaTop, kScreenWidth, kScreenBottom - areaTop, 0, 0, 0);
         blacked = true;
         return 0;
     }
     if (!frameDrawn) drawFrame();
     frameDrawn = true;
     int drawn = 0;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rowsInView; ++i) {
         Shown want;
         const int position = first + i;
         if (position < count) {
@@ -176,11 +188,11 @@ void PlaylistView::drawFrame() {
     if (sheet != nullptr) {
         // Top bar: fillers first, then the corners and the centred title over them.
         for (int x = topLeft.w; x < kScreenWidth - topRight.w; x += topFiller.w)
-            put(topFiller, x, kTop, topFiller.h);
-        put(topLeft, 0, kTop, topLeft.h);
-        put(topRight, kScreenWidth - topRight.w, kTop, topRight.h);
-        put(titlePiece, (kScreenWidth - titlePiece.w) / 2, kTop, titlePiece.h);
-        for (int y = kFirstRowTop; y < kListBottom; y += leftSide.h) {
+            put(topFiller, x, areaTop, topFiller.h);
+        put(topLeft, 0, areaTop, topLeft.h);
+        put(topRight, kScreenWidth - topRight.w, areaTop, topRight.h);
+        put(titlePiece, (kScreenWidth - titlePiece.w) / 2, areaTop, titlePiece.h);
+        for (int y = firstRowTop(); y < kListBottom; y += leftSide.h) {
             const int h = std::min<int>(leftSide.h, kListBottom - y);
             put(leftSide, 0, y, h);
             put(rightSide, kListRight, y, h);
@@ -188,13 +200,13 @@ void PlaylistView::drawFrame() {
         put(bottomLeftEdge, 0, kListBottom, bottomLeftEdge.h);
         put(bottomRightEdge, bottomLeftEdge.w, kListBottom, bottomRightEdge.h);
     } else {
-        graphics->fillRect(0, kTop, kScreenWidth, kScreenBottom - kTop, red(normalBG),
+        graphics->fillRect(0, areaTop, kScreenWidth, kScreenBottom - areaTop, red(normalBG),
                            green(normalBG), blue(normalBG));
     }
 }
 
 void PlaylistView::drawRow(int index, const Shown& row) {
-    const int top = kFirstRowTop + index * kRowHeight;
+    const int top = firstRowTop() + index * kRowHeight;
     const bool selectedLook = row.look == Look::Selected || row.look == Look::SelectedCurrent;
     const unsigned int bg = selectedLook ? selectedBG : normalBG;
     graphics->fillRect(kListLeft, static_cast<unsigned short>(top), kListRight - kListLeft,
@@ -225,14 +237,14 @@ void PlaylistView::drawRow(int index, const Shown& row) {
 
 bool PlaylistView::takes(unsigned int, unsigned int y) const {
     std::lock_guard<std::mutex> hold(lock);
-    return shown && y >= static_cast<unsigned int>(kTop) &&
+    return shown && y >= static_cast<unsigned int>(areaTop) &&
            y < static_cast<unsigned int>(kScreenBottom);
 }
 
 int PlaylistView::rowAt(unsigned int y) const {
-    if (y < static_cast<unsigned int>(kFirstRowTop) || y >= static_cast<unsigned int>(kListBottom))
+    if (y < static_cast<unsigned int>(firstRowTop()) || y >= static_cast<unsigned int>(kListBottom))
         return -1;
-    return static_cast<int>(y - kFirstRowTop) / kRowHeight;
+    return static_cast<int>(y - firstRowTop()) / kRowHeight;
 }
 
 void PlaylistView::press(unsigned int, unsigned int y, time_t) {

@@ -78,6 +78,10 @@ public:
 
     // Shown, the view draws the list; hidden, it blacks the area once.
     void setShown(bool shown);
+    // The top `rows` screen rows of the area belong to another panel (the
+    // equalizer's): the frame and the rows that fit start below them. 0 gives
+    // the whole area back. Everything is drawn anew.
+    void setCovered(int rows);
     // The playlist has `count` entries, the one at `current` is playing (-1:
     // none). Unless the list was scrolled in the last kFollowPause seconds,
     // it scrolls to keep the current entry in view.
@@ -132,6 +136,10 @@ private:
     int current = -1;
     int first = 0;           // the entry in the first row
     time_t lastScroll = -1;  // -1: never scrolled
+    // The area's first screen row and the list rows in it (setCovered).
+    int areaTop = kTop;
+    int rowsInView = kRows;
+    int firstRowTop() const { return areaTop + kFirstRowTop - kTop; }
     // The touch being handled.
     bool touching = false;
     bool dragging = false;
