@@ -49,7 +49,8 @@ bool MyApplication::filterEvent(const UserEvent& event) {
     // Off the shown frame a touch keeps its place beyond the frame's edges (a
     // drag goes on), but never lands on the rows the screen does not show.
     if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y) &&
-        placed.x >= 0 && placed.x < Canvas::WIDTH && placed.y >= 0 && placed.y < Canvas::HEIGHT)
+        placed.x >= 0 && placed.x < placement.frameWidth && placed.y >= 0 &&
+        placed.y < placement.frameHeight)
         placed.x = placed.y = -1;
     return filter.handle(placed) || ZApplication::filterEvent(placed);
 }
@@ -75,8 +76,13 @@ void MyApplication::showPlaylist(const char* fontPath) {
     // Without the font the rows stay blank, but taps and scrolling still work.
     if (!playlistView.openFont(fontPath))
         logErr("brelko: cannot open the playlist font %s\n", fontPath);
+    playlistView.setArea(skin.layout().panel);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
+    // The equalizer stands at the top of the lower panel: right under the main
+    // window, where a classic player puts its equalizer window too.
+    const LayoutRect& panel = skin.layout().panel;
+    eq.panel().setPlace({panel.x, panel.y, !skin.layout().classic()});
     eq.useSkin(skin.sheets());
 }
 
@@ -117,7 +123,7 @@ void MyApplication::refresh(unsigned long tick) {
     if (listShown && linked) {
         playlist->follow();
         playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
-        playlist->fetch(playlistView.top(), PlaylistView::kRows);
+        playlist->fetch(playlistView.top(), playlistView.rows());
     }
     screen.drawAndPresent([&] {
         skin.drawTick(changed || noticeChanged || RefreshThread::drawsTitle(tick), playTime,
@@ -151,7 +157,15 @@ void MyApplication::present() {
     screen.drawAndPresent([&] {
         skin.drawTouched();
         // The equalizer takes the top of the list's area; the list keeps the rest.
-        playlistView.setCovered(state.eqShown ? eqpanel::kHeight : 0);
+        if (state.eqShown != listCovered) {
+            LayoutRect area = skin.layout().panel;
+            if (state.eqShown) {
+                area.y += eqpanel::kHeight;
+                area.height -= eqpanel::kHeight;
+            }
+            playlistView.setArea(area);
+            listCovered = state.eqShown;
+        }
         playlistView.setShown(state.playlistShown);
         if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
         eq.draw();
@@ -209,8 +223,9 @@ int main(int argc, char** argv) {
     // Built in this order and destroyed in the reverse: the application
     // (which stops the refresh thread and lets go of the player) first, then
     // the skin, then the screen, which closes the device and prints the last lines.
-    Screen screen(std::move(display.output));
+    Screen screen(std::move(display.output), display.layout.width, display.layout.height);
     SkinManager skin;
+    skin.setLayout(display.layout);
 
     ApplicationOptions options;
     options.eventSocket = settings.events;

@@ -101,6 +101,8 @@ private:
     bool shownLinked = true;
     // Whether the title last showed the equalizer's notice.
     bool shownNotice = false;
+    // Whether the list's area last left the equalizer's rows out (present()).
+    bool listCovered = false;
     std::unique_ptr<RefreshThread> refreshThread;
 };
 

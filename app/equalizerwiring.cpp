@@ -107,7 +107,7 @@ void EqualizerWiring::draw() {
     {
         std::lock_guard<std::mutex> hold(lock);
         if (blackPending && !view.shown()) {
-            const eqpanel::Rect r = eqpanel::area(eqpanel::kPhonePlace);
+            const eqpanel::Rect r = eqpanel::area(view.where());
             graphics->fillRect(r.x, r.y, r.w, r.h, 0, 0, 0);
         }
         blackPending = false;

@@ -109,6 +109,17 @@ std::array<int, kGraphWidth> curve(const std::array<double, kSliders>& gains) {
 
 using namespace eqpanel;
 
+void EqPanel::setPlace(const Place& where) {
+    std::lock_guard<std::mutex> hold(lock);
+    place = where;
+    dirty = true;
+}
+
+Place EqPanel::where() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return place;
+}
+
 void EqPanel::useSheet(PngImage* image) {
     std::lock_guard<std::mutex> hold(lock);
     sheet = image;

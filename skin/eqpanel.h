@@ -103,6 +103,9 @@ public:
     explicit EqPanel(Graphics* graphics, eqpanel::Place place = eqpanel::kPhonePlace)
         : graphics(graphics), place(place) {}
 
+    // Where the panel stands (a layout's choice); everything is drawn anew.
+    void setPlace(const eqpanel::Place& where);
+    eqpanel::Place where() const;
     // The skin's EQMAIN sheet; everything is drawn anew.
     void useSheet(PngImage* sheet);
     // Shown or not; hidden it draws nothing (whoever owns the rows repaints them).
@@ -132,7 +135,7 @@ private:
     void drawMenu();
 
     Graphics* graphics;
-    const eqpanel::Place place;
+    eqpanel::Place place;
     PngImage* sheet = nullptr;
 
     mutable std::mutex lock;

@@ -261,7 +261,7 @@ TEST_F(PlaylistViewTest, TouchesTapRowsAndDragTheList) {
 // Under the equalizer panel the list keeps the rows below it, framed anew.
 TEST_F(PlaylistViewTest, ACoveredViewKeepsTheRowsBelowThePanel) {
     load();
-    view->setCovered(116);
+    view->setArea({0, PlaylistView::kTop + 116, 240, 320 - PlaylistView::kTop - 116});
     view->setEntries(20, 12, 0);
     const int firstRow = kRowTop + 116;  // the frame's title bar moved down too
     Rows rows(20, {"Entry", 60});
@@ -278,7 +278,7 @@ TEST_F(PlaylistViewTest, ACoveredViewKeepsTheRowsBelowThePanel) {
     EXPECT_EQ(view->release(100, firstRow + 5 * kRowHeight + 2, 0), TouchAction{})
         << "below the last row that fits";
     // Given back, the whole area is the list's again.
-    view->setCovered(0);
+    view->setArea({0, PlaylistView::kTop, 240, 320 - PlaylistView::kTop});
     EXPECT_TRUE(view->takes(100, PlaylistView::kTop));
     EXPECT_GT(draw(rows), 5);
 }
