@@ -400,8 +400,9 @@ std::string probeWith(std::vector<ZipEntry> changes) {
 
 // Little-endian 32-bit value written over `bytes` at `at`.
 std::string with32(std::string bytes, size_t at, unsigned value) {
-    for (int i = 0; i < 4; i++) bytes[at + i] = char(value >> (8 * i) & 255);
-    return bytes;
+    const char le[4] = {char(value & 255), char(value >> 8 & 255), char(value >> 16 & 255),
+                        char(value >> 24 & 255)};
+    return bytes.replace(at, 4, le, 4);  // throws rather than writes past a short fixture
 }
 
 // An archive whose first entry, MAIN.BMP, holds 9 MB but whose headers
