@@ -27,6 +27,7 @@
 #include "app/selfcheck.h"
 #include "config/log.h"
 #include "config/settings.h"
+#include "player/eqpresets.h"
 #include "player/xmms2control.h"
 
 // The title while the daemon is away.
@@ -38,7 +39,8 @@ MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
       screen(screen),
       skin(skin),
       filter(skin, *this),
-      playlistView(screen.graphics(), screen.canvas()) {}
+      playlistView(screen.graphics(), screen.canvas()),
+      eq(screen.graphics()) {}
 
 MyApplication::~MyApplication() = default;
 
@@ -77,6 +79,11 @@ void MyApplication::showPlaylist(const char* fontPath) {
     playlistView.setArea(skin.layout().panel);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
+    // The equalizer stands at the top of the lower panel: right under the main
+    // window, where a classic player puts its equalizer window too.
+    const LayoutRect& panel = skin.layout().panel;
+    eq.panel().setPlace({panel.x, panel.y, !skin.layout().classic()});
+    eq.useSkin(skin.sheets());
 }
 
 void MyApplication::createRefreshThread() {
@@ -98,9 +105,14 @@ void MyApplication::refresh(unsigned long tick) {
         skin.setStatus(static_cast<unsigned int>(-1), false, false);
     }
     if (linked && changed) skin.setVolume(daemon.lastVolume());
-    if (linked && (changed || RefreshThread::fetchesTrack(tick))) {
+    // The equalizer's notice stands in the title for a few seconds.
+    const std::string notice = eq.notice();
+    const bool noticeChanged = notice.empty() == shownNotice;
+    shownNotice = !notice.empty();
+    if (linked && (changed || noticeChanged || RefreshThread::fetchesTrack(tick))) {
         daemon.songInfo(daemon.currentId(), &track);
-        skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
+        skin.setSongInfo(track.duration, shownNotice ? notice.c_str() : track.display,
+                         track.samplerate, track.bitrate, true);
         const int status = daemon.playbackStatus();
         // Read once, then followed through the daemon's broadcasts: no request.
         const bool repeat = daemon.repeatAll();
@@ -111,14 +123,17 @@ void MyApplication::refresh(unsigned long tick) {
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
     // The view itself is shown or hidden by the touch on the PL button (present()).
     const bool listShown = skin.state().playlistShown;
+    if (linked) eq.tick(daemon);
     if (listShown && linked) {
         playlist->follow();
         playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
         playlist->fetch(playlistView.top(), playlistView.rows());
     }
     screen.drawAndPresent([&] {
-        skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
+        skin.drawTick(changed || noticeChanged || RefreshThread::drawsTitle(tick), playTime,
+                      linked);
         playlistView.draw([this](int position) { return playlist->row(position); });
+        eq.draw();
     });
 }
 
@@ -143,12 +158,28 @@ void MyApplication::redrawMain() {
 void MyApplication::present() {
     // What touches change, drawn at once on this thread rather than at the
     // next tick; the list from the rows the refresh thread has cached.
-    const bool listShown = skin.state().playlistShown;
+    const MainState state = skin.state();
+    eq.show(state.eqShown, daemonControl.get(), state.playlistShown);
     screen.drawAndPresent([&] {
         skin.drawTouched();
-        playlistView.setShown(listShown);
+        // The equalizer takes the top of the list's area; the list keeps the rest.
+        if (state.eqShown != listCovered) {
+            LayoutRect area = skin.layout().panel;
+            if (state.eqShown) {
+                area.y += eqpanel::kHeight;
+                area.height -= eqpanel::kHeight;
+            }
+            playlistView.setArea(area);
+            listCovered = state.eqShown;
+        }
+        playlistView.setShown(state.playlistShown);
         if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+        eq.draw();
     });
+}
+
+void MyApplication::equalizerTouched(const EqTouch& touch) {
+    eq.touched(touch, daemonControl.get());
 }
 
 void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }
@@ -230,6 +261,7 @@ int main(int argc, char** argv) {
     app.createMainWidget();
     app.showPlaylist(settings.playlistFont.empty() ? PlaylistView::kDefaultFontPath
                                                    : settings.playlistFont.c_str());
+    app.usePresetsFile(presetsFilePath(settingsFile));
     app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
     app.createVisThread(
         {app.daemonAddress(), settingsFile, settings.daemonTimeout * 1000, visMode});

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "app/equalizerwiring.h"
 #include "app/eventfilter.h"
 #include "app/refreshthread.h"
 #include "app/screen.h"
@@ -63,6 +64,8 @@ public:
     void createVisThread(const VisThread::Config& config);
     // Where the player found the daemon; after connectPlayer.
     std::optional<std::string> daemonAddress() const { return daemonControl->address(); }
+    // Where the equalizer keeps the user's presets.
+    void usePresetsFile(const std::string& path) { eq.usePresetsFile(path); }
 
 private:
     // EventFilter::Host
@@ -78,6 +81,8 @@ private:
     void close() override;
     void print(const std::string& text) override;
     time_t now() override;
+    EqPanel* equalizer() override { return &eq.panel(); }
+    void equalizerTouched(const EqTouch& touch) override;
 
     // One tick of the refresh thread: the player's play time (and on some
     // ticks its track, status and repeat setting) into the skin, the
@@ -89,6 +94,7 @@ private:
     EventFilter filter;
     FramebufferLayout placement;
     PlaylistView playlistView;
+    EqualizerWiring eq;
     // Ours, and gone before the application whose window stack holds it.
     std::unique_ptr<ZMainWidget> mainWidget;
     // Destroyed in reverse: the thread stops before the player it asks goes.
@@ -98,6 +104,10 @@ private:
     SongInfo track;
     // Whether the refresh thread last showed the daemon there.
     bool shownLinked = true;
+    // Whether the title last showed the equalizer's notice.
+    bool shownNotice = false;
+    // Whether the list's area last left the equalizer's rows out (present()).
+    bool listCovered = false;
     std::unique_ptr<RefreshThread> refreshThread;
     std::unique_ptr<VisThread> visThread;
 };

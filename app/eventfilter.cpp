@@ -166,7 +166,14 @@ void EventFilter::focusOut() {
 // player), touches do nothing.
 void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     if (!host.player()) return;
-    // The list's touches are its own: none reaches the main window's controls.
+    // The panels' touches are their own: none reaches the main window's controls.
+    EqPanel* panel = host.equalizer();
+    if (panel && panel->takes(static_cast<int>(x), static_cast<int>(y))) {
+        host.equalizerTouched(panel->press(static_cast<int>(x), static_cast<int>(y)));
+        state_.capture = Capture::Equalizer;
+        host.present();
+        return;
+    }
     if (playlist && skin.state().playlistShown && playlist->takes(x, y)) {
         playlist->press(x, y, host.now());
         state_.capture = Capture::Playlist;
@@ -177,6 +184,7 @@ void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     TouchAction action = skin.verifyTimePressed(x, y);
     if (!action) action = skin.verifyPlaylistButtonPressed(x, y);
     if (!action) action = skin.verifyVisPressed(x, y);
+    if (!action) action = skin.verifyEqButtonPressed(x, y);
     if (action) {
         apply(action);
         host.present();
@@ -211,6 +219,12 @@ void EventFilter::touchMoved(unsigned int x, unsigned int y) {
             playlist->move(x, y, host.now());
             host.present();
             break;
+        case Capture::Equalizer: {
+            const EqTouch touch = host.equalizer()->move(static_cast<int>(x), static_cast<int>(y));
+            host.equalizerTouched(touch);
+            if (touch.kind == EqTouch::Gain) host.present();
+            break;
+        }
         case Capture::None:
             break;
     }
@@ -232,6 +246,10 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
             break;
         case Capture::Playlist:
             apply(playlist->release(x, y, host.now()));
+            break;
+        case Capture::Equalizer:
+            host.equalizerTouched(
+                host.equalizer()->release(static_cast<int>(x), static_cast<int>(y)));
             break;
         case Capture::None:
             apply(skin.verifyClosePressed(x, y));
@@ -279,6 +297,7 @@ void EventFilter::apply(const TouchAction& action) {
             break;
         case TouchAction::None:
         case TouchAction::TogglePlaylist:
+        case TouchAction::ToggleEqualizer:
         case TouchAction::ToggleTimeMode:  // the skin's own state
         case TouchAction::CycleVisualization:
             break;

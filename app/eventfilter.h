@@ -25,6 +25,7 @@
 
 #include "platform/userevent.h"
 #include "player/player.h"
+#include "skin/eqpanel.h"
 #include "skin/playlistview.h"
 #include "skin/skinmanager.h"
 
@@ -38,7 +39,7 @@ enum class Phase {
 };
 
 // The control a touch began on; it takes the touch's moves and release.
-enum class Capture { None, Volume, Buttons, SeekBar, Playlist };
+enum class Capture { None, Volume, Buttons, SeekBar, Playlist, Equalizer };
 
 struct FilterState {
     Phase phase = Phase::NotStarted;
@@ -84,6 +85,10 @@ public:
         virtual void print(const std::string& text) = 0;
         // The time in whole seconds.
         virtual time_t now() = 0;
+        // The equalizer panel, if the program has one: while shown it takes the
+        // touches that begin on it, and the host carries out what they mean.
+        virtual EqPanel* equalizer() { return nullptr; }
+        virtual void equalizerTouched(const EqTouch&) {}
     };
 
     EventFilter(SkinManager& skin, Host& host, const FilterState& initial = {})

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "player/clientconfig.h"
+#include "player/equalizer.h"
 #include "player/player.h"
 
 namespace xmmsclient {
@@ -186,6 +187,17 @@ public:
     bool playPosition(int pos) override;
     std::vector<PlaylistEvent> takeEvents();
 
+    // The equalizer (player/equalizer.h). The first call lists the daemon's values
+    // and subscribes to its config changes; later calls follow every client's
+    // changes from those broadcasts and send nothing. Unknown while unlinked.
+    EqualizerValues equalizer();
+    // Sends a slider's gain as equalizer::gainText gives it, without waiting.
+    void setEqualizerGain(int slider, double gain);
+    // Switches the daemon's equalizer. Switching it on first names "equalizer" in
+    // the first empty slot of the effect chain when no slot does; true when it did
+    // so (it plays from the next track on).
+    bool setEqualizerEnabled(bool on);
+
 private:
     class Exchange;
 
@@ -210,6 +222,9 @@ private:
     unsigned short readVolume(bool report);
     void sendVolume(unsigned short v, bool wait);
     void followPlaylist();
+    void followConfig();
+    // Lists the equalizer's values unless they are known.
+    void readEqualizer();
     int readBroadcasts(bool fromSocket);
     void handleBroadcast(uint32_t which, const xmmsipc::Value& message);
     void queueEvent(const PlaylistEvent& event);
@@ -249,7 +264,8 @@ private:
 
     // Followed through broadcasts once a new operation has asked for them.
     bool followingConfig = false;
-    int repeatAllState = -1;  // as the daemon has it: 0, 1, or -1 until read
+    int repeatAllState = -1;         // as the daemon has it: 0, 1, or -1 until read
+    EqualizerValues equalizerState;  // known once listed, then followed
     bool followingPlaylist = false;
     std::string activePlaylist;          // its real name, which the broadcasts carry
     std::vector<PlaylistEvent> pending;  // for takeEvents

@@ -111,6 +111,7 @@ int Xmms2Control::readBroadcasts(bool fromSocket) {
         queueEvent({PlaylistEvent::AllInfoChanged});
         // A lost config change is read again.
         repeatAllState = -1;
+        equalizerState.known = false;
     }
     int count = 0;
     xmmsclient::Connection::Broadcast message;
@@ -130,6 +131,11 @@ void Xmms2Control::handleBroadcast(uint32_t which, const Value& message) {
         case broadcast::kConfigValueChanged:
             if (xmmsclient::readString(property(content, kRepeatAllKey), text))
                 repeatAllState = repeatFrom(text);
+            // One entry: the key and its new value.
+            if (equalizerState.known && content && content->is(xmmsipc::Type::Dict) &&
+                content->entries.size() == 1 &&
+                xmmsclient::readString(&content->entries[0].value, text))
+                applyEqualizerChange(equalizerState, content->entries[0].key, text);
             return;
         case broadcast::kPlaylistLoaded:
             if (xmmsclient::readString(content, text)) activePlaylist = text;

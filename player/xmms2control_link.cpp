@@ -149,6 +149,7 @@ void Xmms2Control::restore() {
     if (followingConfig)
         followingConfig = connection->subscribe(xmmsipc::broadcast::kConfigValueChanged);
     repeatAllState = -1;
+    equalizerState = {};
     if (followingPlaylist) {
         followingPlaylist = false;
         followPlaylist();

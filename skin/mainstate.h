@@ -39,6 +39,7 @@ struct MainState {
 
     // Touch state.
     bool playlistShown = true;            // the playlist view shows; its PL button lit
+    bool eqShown = false;                 // the equalizer panel shows; its EQ button lit
     VisMode visMode = VisMode::Analyser;  // switched by a tap on the visualization area
     int timeMode = 0;                     // 0 elapsed, 1 remaining
     int volumeX = 0;                      // the volume thumb, 0..the layout's travel

@@ -147,6 +147,10 @@ void SkinManager::drawVisOff() {
                          static_cast<unsigned short>(a.y));
 }
 
+TouchAction SkinManager::verifyEqButtonPressed(unsigned int x, unsigned int y) {
+    return hit([&](const MainState& s) { return hittest::eqButtonPressed(s, x, y); }).action;
+}
+
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {
     return hit([&](const MainState& s) { return hittest::volumePressed(s, x, y, at()); }).taken;
 }

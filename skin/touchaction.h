@@ -26,6 +26,7 @@ struct TouchAction {
         Close,               // the program is to end
         TogglePlaylist,      // the skin showed or hid the playlist view (its PL button)
         PlayEntry,           // jump to the playlist entry at position `value` and play it
+        ToggleEqualizer,     // the skin showed or hid the equalizer panel (its EQ button)
         CycleVisualization,  // the skin switched its visualization mode (MainState::visMode)
     };
 

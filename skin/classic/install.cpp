@@ -45,6 +45,8 @@ std::string installSkin(const ConvertedSkin& skin, const std::string& folder,
         failure = writeFile(temporary + "/" + kSheetFiles[i], skin.sheets[i]);
     if (failure.empty()) failure = writeFile(temporary + "/PLEDIT.TXT", skin.pledit);
     if (failure.empty()) failure = writeFile(temporary + "/VISCOLOR.TXT", skin.viscolor);
+    if (failure.empty() && !skin.eqMain.empty())
+        failure = writeFile(temporary + "/EQMAIN.PNG", skin.eqMain);
     const std::string classic = temporary + "/" + kClassicFolder;
     if (failure.empty() && mkdir(classic.c_str(), 0755) != 0)
         failure = classic + ": " + std::strerror(errno);

@@ -34,6 +34,7 @@ const char* const kUsage =
     "      --delay REQUEST=MS     answer REQUEST (a log name, e.g. radd) MS milliseconds late\n"
     "      --hang-up REQUEST      close the connection instead of answering REQUEST\n"
     "      --mute                 accept and log requests but never answer (a hung daemon)\n"
+    "      --any-effect-values    accept equalizer values our client must never send\n"
     "      --vis-grace N          visualization chunks a UDP client gets per \"H\" or \"T\"\n"
     "                             (1 to 100000; default 2000)\n"
     "      --vis-pulse            the visualization's 1 kHz tone swells and fades once a second\n"
@@ -102,7 +103,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
 
         if (arg == "-h" || arg == "--help") return ParseResult::Help;
         if (arg == "--no-volume" || arg == "--repeat-all" || arg == "--log-frames" ||
-            arg == "--mute" || arg == "--vis-pulse") {
+            arg == "--mute" || arg == "--any-effect-values" || arg == "--vis-pulse") {
             if (inlineValue) {
                 error = arg + " takes no value";
                 return ParseResult::Error;
@@ -111,6 +112,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
             if (arg == "--repeat-all") options.settings.repeatAll = true;
             if (arg == "--log-frames") options.logFrames = true;
             if (arg == "--mute") options.mute = true;
+            if (arg == "--any-effect-values") options.settings.effectChecks = false;
             if (arg == "--vis-pulse") options.visPulse = true;
             continue;
         }

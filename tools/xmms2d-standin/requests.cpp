@@ -216,7 +216,16 @@ Outcome getValue(DaemonState& s, const Args& a) {
 }
 
 Outcome setValue(DaemonState& s, const Args& a) {
+    const std::string why = s.configFault(a[0].text, a[1].text);
+    if (!why.empty()) return fault("set_value " + why);
     return noneOrError(s.setConfigValue(a[0].text, a[1].text));
+}
+
+Outcome listValues(DaemonState& s, const Args&) {
+    std::vector<xmmsipc::DictEntry> entries;
+    for (const auto& [key, value] : s.configValues())
+        entries.push_back({key, Value::string(value)});
+    return reply(Value::dict(std::move(entries)));
 }
 
 Outcome getInfo(DaemonState& s, const Args& a) {
@@ -279,6 +288,7 @@ const Session::Command kCommands[] = {
     {obj::kPlaylist, cmd::kPlaylistRadd, "radd", "ss", radd},
     {obj::kConfig, cmd::kConfigGetValue, "get_value", "s", getValue},
     {obj::kConfig, cmd::kConfigSetValue, "set_value", "ss", setValue},
+    {obj::kConfig, cmd::kConfigListValues, "list_values", "", listValues},
     {obj::kMedialib, cmd::kMedialibGetInfo, "get_info", "i", getInfo},
 };
 

@@ -27,7 +27,7 @@
 //   current_pos _active         radd _active file:///music    add_url _active file:///a.mp3
 //   playlist_clear _active      playlist_shuffle _active 2    remove_entry _active 0
 //   move_entry _active 0 2      get_value playlist.repeat_all set_value playlist.repeat_all 1
-//   broadcast 1                 get_info 42
+//   list_values                 broadcast 1                 get_info 42
 #pragma once
 
 #include <cstdint>

@@ -120,7 +120,9 @@ const Property* MediaEntry::findText(const std::string& key) const {
 DaemonState::DaemonState(Settings settings)
     : settings_(std::move(settings)),
       anchor_(Clock::now()),
-      config_{{kRepeatAll, settings_.repeatAll ? "1" : "0"}, {kRepeatOne, "0"}} {}
+      config_{{kRepeatAll, settings_.repeatAll ? "1" : "0"}, {kRepeatOne, "0"}} {
+    addEffectKeys(config_);
+}
 
 int32_t DaemonState::addMedia(std::vector<Property> properties, int32_t id) {
     if (id == 0) id = media_.empty() ? 1 : media_.back().id + 1;
@@ -220,6 +222,7 @@ int64_t DaemonState::elapsedMs() const {
 
 void DaemonState::startTrack(int32_t id, Clock::time_point at) {
     currentId_ = id;
+    equalizer_ = equalizerTrack(config_);
     anchorMs_ = 0;
     anchor_ = at;
     status_ = Playing;
@@ -575,12 +578,30 @@ std::string DaemonState::configValue(const std::string& key, std::string& value)
 std::string DaemonState::setConfigValue(const std::string& key, const std::string& value) {
     auto found = config_.find(key);
     if (found == config_.end()) return "Trying to set non-existent config property";
-    if (found->second == value) return "";  // no change, no broadcast
-    found->second = value;
-    Change changed;
-    changed.kind = Change::ConfigValue;
-    changed.name = key;
-    changed.value = value;
-    changes_.push_back(std::move(changed));
+    std::vector<ConfigWrite> writes;
+    if (isEffectKey(key)) {
+        writes = effectWrite(config_, key, value, status() != Stopped ? &equalizer_ : nullptr);
+    } else if (found->second != value) {  // no change, no broadcast
+        writes.push_back({key, value});
+    }
+    for (const ConfigWrite& write : writes) {
+        if (write.store) config_[write.key] = write.value;
+        if (!write.broadcast) continue;
+        Change changed;
+        changed.kind = Change::ConfigValue;
+        changed.name = write.key;
+        changed.value = write.value;
+        changes_.push_back(std::move(changed));
+    }
     return "";
+}
+
+std::string DaemonState::configFault(const std::string& key, const std::string& value) {
+    if (!settings_.effectChecks || !isEffectKey(key) || !config_.count(key)) return "";
+    const Clock::time_point now = Clock::now();
+    std::deque<Clock::time_point>& times = writeTimes_[key];
+    times.push_back(now);
+    while (now - times.front() > std::chrono::seconds(1)) times.pop_front();
+    if (times.size() > 20) return "more than 20 writes to " + key + " within a second";
+    return effectFault(config_, key, value, status() != Stopped);
 }

@@ -22,11 +22,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tools/xmms2d-standin/equalizer.h"
 
 // One value of a media library property, as one source reported it.
 struct Property {
@@ -85,6 +88,9 @@ struct Settings {
     bool hasVolume = true;
     // The starting value of the config key playlist.repeat_all.
     bool repeatAll = false;
+    // Whether equalizer values our client must validate itself are faults; off to
+    // imitate a careless client and see the daemon's own rules.
+    bool effectChecks = true;
 };
 
 class DaemonState {
@@ -143,6 +149,10 @@ public:
     // Configuration values.
     std::string configValue(const std::string& key, std::string& value) const;
     std::string setConfigValue(const std::string& key, const std::string& value);
+    // Why a write is a fault of our client (effect values, more than 20 writes to one
+    // key within a second); empty when it is not.
+    std::string configFault(const std::string& key, const std::string& value);
+    const ConfigValues& configValues() const { return config_; }
 
     // Everything recorded since the last call, oldest first.
     std::vector<Change> takeChanges();
@@ -188,7 +198,10 @@ private:
     // tickle while paused: the track at the current position starts on resume.
     bool tickled_ = false;
 
-    std::map<std::string, std::string> config_;
+    ConfigValues config_;
+    // The equalizer the current track started with (effect rules while it plays).
+    EqualizerTrack equalizer_;
+    std::map<std::string, std::deque<Clock::time_point>> writeTimes_;
     std::mt19937 random_{std::random_device{}()};
     std::vector<Change> changes_;
 };
