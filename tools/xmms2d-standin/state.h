@@ -161,6 +161,9 @@ public:
     const MediaEntry* media(int64_t id) const;
     // Every entry, in id order.
     const std::vector<MediaEntry>& allMedia() const { return media_; }
+    // Changes whenever an entry is added or its properties change, so that indexes of
+    // the media library know when to build themselves again.
+    uint64_t mediaVersion() const { return mediaVersion_; }
     // A playlist's entries by name ("_active" too); null for an unknown name.
     const std::vector<int32_t>* playlistIds(const std::string& name) const;
 
@@ -210,6 +213,7 @@ private:
 
     Settings settings_;
     std::vector<MediaEntry> media_;  // in id order
+    uint64_t mediaVersion_ = 0;
     std::vector<Playlist> playlists_;
     size_t activeIndex_ = 0;
 
