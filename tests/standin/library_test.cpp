@@ -4,9 +4,12 @@
 // daemon's error texts, queueing with its broadcasts, managing playlists, and query.
 // The expected values are those the real daemon gave on the same library.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 #include "player/xmmsclient/collections.h"
 #include "tests/standin/fixture.h"
@@ -176,6 +179,11 @@ TEST_F(Library, BrowsesByArtistAlbumAndTrackInGroupsAndPages) {
     // Without grouping they count entries, in the collection's order.
     EXPECT_EQ(column(infos(coll(xmmscoll::kIdList, {}, {}, {3, 1, 2, 4}), {"id"}, {}, 1, 2), "id"),
               (std::vector<std::string>{"1", "2"}));
+
+    // A page of a playlist, in playlist order.
+    const Value active =
+        coll(xmmscoll::kReference, {{"namespace", s("Playlists")}, {"reference", s("_active")}});
+    EXPECT_EQ(column(infos(active, {"id"}, {}, 1, 1), "id"), std::vector<std::string>{"3"});
 
     // A group holds its first entry's values: "ALPHA BAND" (13) comes first by album.
     const RawClient::Reply albums = infos(
@@ -555,6 +563,53 @@ TEST_F(Library, CountsAndListsIdsWithQuery) {
                         {orderBy("tracknr", exactly("album", "Blue Days")), idsInOrder})
                   .value,
               Value::list({i(6), i(5), i(4)}));
+}
+
+TEST(StandinBindata, StoresCoversByTheirMd5) {
+    // The eight bytes of a PNG file's signature, stored from a file the library names.
+    char dir[] = "/tmp/standin-cover-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string picture("\x89PNG\r\n\x1a\n", 8), file = std::string(dir) + "/cover.png";
+    std::ofstream(file, std::ios::binary) << picture;
+    const char kHash[] = "e9dd2797018cad79186e03e8c5aec8dc";
+    const char kDangling[] = "00000000000000000000000000000000";
+    Standin daemon("[bindata]\ncover = " + file + "\n[1]\npicture_front = " + kHash +
+                   "\npicture_front_mime = image/png\n[2]\npicture_front = " + kDangling + "\n");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    const struct {
+        const char* name;
+        uint32_t command;
+        Value arg;
+        Value expected;
+    } steps[] = {
+        {"add the same bytes", cmd::kBindataAdd, Value::bin(picture), s(kHash)},
+        {"retrieve", cmd::kBindataRetrieve, s(kHash), Value::bin(picture)},
+        {"an unknown hash", cmd::kBindataRetrieve, s(kDangling), Value::error("File not found!")},
+        {"add nothing", cmd::kBindataAdd, Value::bin(""), s("d41d8cd98f00b204e9800998ecf8427e")},
+        {"remove it", cmd::kBindataRemove, s("d41d8cd98f00b204e9800998ecf8427e"), Value::none()},
+        {"remove it again", cmd::kBindataRemove, s("d41d8cd98f00b204e9800998ecf8427e"),
+         Value::error("Couldn't remove file")},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(client.call(obj::kBindata, step.command, {step.arg}).value, step.expected)
+            << step.name;
+    EXPECT_EQ(client.call(obj::kBindata, cmd::kBindataList).value, strings({kHash}));
+    EXPECT_EQ(client
+                  .call(obj::kCollection, cmd::kCollectionQueryInfos,
+                        {coll(xmmscoll::kIdList, {}, {}, {1, 2}), i(0), i(0),
+                         strings({"picture_front"}), strings({})})
+                  .value,
+              Value::list({Value::dict({{"picture_front", s(kHash)}}),
+                           Value::dict({{"picture_front", s(kDangling)}})}));
+    // The daemon would open any file a name names: such a name is a fault.
+    client.send(xmmsipc::encodeRequest(obj::kBindata, cmd::kBindataRetrieve, client.nextCookie(),
+                                       {s("../xmms2.conf")}));
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_TRUE(daemon.waitForLine(
+        "FAULT: connection 1: bindata name that is not 32 lower-case hex digits: ../xmms2.conf"));
 }
 
 // Hex digits with any separators to bytes.

@@ -645,6 +645,32 @@ std::string queryInfos(const DaemonState& state, const Value& coll, int64_t star
         refusal = "query_infos with a key that is not a STRING";
         return "Invalid fetch list";
     }
+    // A page of a playlist (the playlist view's rows) reads only that page.
+    const std::vector<int32_t>* playlist = nullptr;
+    if (grouping.empty() && coll.is(Type::Coll) && coll.collType == kReference &&
+        coll.items.size() == 2 && coll.items[1].items.empty()) {
+        const std::string* space = attribute(coll, "namespace");
+        const std::string* name = attribute(coll, "reference");
+        if (space && name && *space == "Playlists") playlist = state.playlistIds(*name);
+    }
+    if (playlist) {
+        std::vector<Value> items;
+        int64_t skipped = 0;
+        for (int32_t id : *playlist) {
+            const MediaEntry* entry = state.media(id);
+            if (!entry) continue;  // left out as the daemon does, not counted
+            if (skipped < start) {
+                ++skipped;
+                continue;
+            }
+            std::vector<DictEntry> entries;
+            for (const std::string& key : wanted) entries.push_back({key, valueOf(*entry, key)});
+            items.push_back(Value::dict(std::move(entries)));
+            if (length > 0 && static_cast<int64_t>(items.size()) == length) break;
+        }
+        reply = Value::list(std::move(items));
+        return "";
+    }
     Selection chosen = evaluateCollection(state, coll, "query_infos");
     if (!chosen.error.empty()) {
         refusal = chosen.refusal;

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+// The MD5 of the bytes as 32 lower-case hex digits (bindata.cpp).
+std::string md5Hex(const std::string& data);
+
 // One value of a media library property, as one source reported it.
 struct Property {
     std::string key;     // "title", "duration", ...
@@ -186,6 +189,12 @@ public:
     // A client said hello or went away.
     void reportClient(int64_t connection, bool connected);
 
+    // The bindata store (bindata.cpp): bytes by the MD5 of their content in lower-case hex.
+    std::string addBindata(const std::string& bytes);  // the name
+    const std::string* bindata(const std::string& hash) const;
+    bool removeBindata(const std::string& hash);
+    std::vector<std::string> bindataNames() const;
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -227,6 +236,7 @@ private:
     bool tickled_ = false;
 
     std::map<std::string, std::string> config_;
+    std::map<std::string, std::string> bindata_;  // hash -> bytes
     std::mt19937 random_{std::random_device{}()};
     std::vector<Change> changes_;
 };
