@@ -23,10 +23,12 @@
 #include <utility>
 
 #include "app/displays.h"
+#include "app/lowerpanel.h"
 #include "app/playlistmodel.h"
 #include "app/selfcheck.h"
 #include "config/log.h"
 #include "config/settings.h"
+#include "platform/holdtimer.h"
 #include "player/xmms2control.h"
 
 // The title while the daemon is away.
@@ -75,6 +77,17 @@ void MyApplication::showPlaylist(const char* fontPath) {
         logErr("brelko: cannot open the playlist font %s\n", fontPath);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
+    if (!playlist) return;
+    auto timer = std::make_unique<HoldTimer>();
+    holdTimer = timer.get();
+    addSource(std::move(timer));
+    PlaylistModel* model = playlist.get();
+    LowerPanel::PlaylistRows rows{[model] { return model->size(); },
+                                  [model] { return model->current(); },
+                                  [model](int position) { return model->row(position); }};
+    panel = std::make_unique<LowerPanel>(playlistView, *daemonControl, std::move(rows),
+                                         [this] { holdTimer->arm(LowerPanel::kHoldMs); });
+    filter.setPanel(panel.get());
 }
 
 void MyApplication::createRefreshThread() {
@@ -105,14 +118,25 @@ void MyApplication::refresh(unsigned long tick) {
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
     // The view itself is shown or hidden by the touch on the PL button (present()).
     const bool listShown = skin.state().playlistShown;
-    if (listShown && linked) {
+    if (listShown && linked && panel) {
         playlist->follow();
-        playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
-        playlist->fetch(playlistView.top(), PlaylistView::kRows);
+        panel->prepare(std::time(nullptr));
+        if (panel->tab() == LowerPanel::Tab::Playlist && !panel->showsPlaylists())
+            playlist->fetch(playlistView.top(), PlaylistView::kRows);
+        // Followed only once listed: the daemon hears nothing more before.
+        if (panel->followsLibrary()) {
+            const unsigned long changes = daemon.libraryChanges();
+            if (changes != libraryChangesSeen) {
+                libraryChangesSeen = changes;
+                panel->libraryChanged();
+                panel->prepare(std::time(nullptr));
+            }
+        }
+        panel->fetch();
     }
     screen.drawAndPresent([&] {
         skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
-        playlistView.draw([this](int position) { return playlist->row(position); });
+        if (panel) playlistView.draw(panel->rows());
     });
 }
 
@@ -136,10 +160,15 @@ void MyApplication::present() {
     // What touches change, drawn at once on this thread rather than at the
     // next tick; the list from the rows the refresh thread has cached.
     const bool listShown = skin.state().playlistShown;
+    if (panel && listShown) {
+        panel->prepare(std::time(nullptr));
+        // A new level's first screen, or the rows a drag brought into view.
+        panel->fetch();
+    }
     screen.drawAndPresent([&] {
         skin.drawTouched();
         playlistView.setShown(listShown);
-        if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+        if (panel) playlistView.draw(panel->rows());
     });
 }
 
@@ -153,6 +182,8 @@ void MyApplication::afterPendingEvents(std::function<void()> then) {
 
 void MyApplication::close() {
     stopRefresh();
+    filter.setPanel(nullptr);
+    panel.reset();
     playlist.reset();
     daemonControl.reset();
     refreshThread.reset();

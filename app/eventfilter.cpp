@@ -38,16 +38,33 @@ bool EventFilter::handle(const UserEvent& event) {
             focusOut();
             break;
         case UserEvent::PlayPause:
+            if (panelKey()) return true;
             return playPause();
         case UserEvent::Previous:
+            if (panelKey()) return true;
             if (Player* player = host.player()) player->prev();
             break;
         case UserEvent::Next:
+            if (panelKey()) return true;
             if (Player* player = host.player()) player->next();
             break;
         case UserEvent::VolumeUp:
         case UserEvent::VolumeDown:
+            if (panelKey()) return true;
             return volumeKey(event.kind == UserEvent::VolumeUp);
+        case UserEvent::Text:
+            if (panelKey()) return true;
+            if (panel && host.player() && skin.state().playlistShown &&
+                panel->typed(event.character)) {
+                host.present();
+                return true;
+            }
+            break;
+        case UserEvent::TouchHeld:
+            if (panel && host.player() && state_.capture == Capture::Playlist && state_.touchDown &&
+                panel->held())
+                host.present();
+            break;
         case UserEvent::FlipClosed:
             flipClosed();
             break;
@@ -167,6 +184,12 @@ void EventFilter::focusOut() {
 void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     if (!host.player()) return;
     // The list's touches are its own: none reaches the main window's controls.
+    if (panel && skin.state().playlistShown && panel->takes(x, y)) {
+        panel->press(x, y, host.now());
+        state_.capture = Capture::Playlist;
+        host.present();
+        return;
+    }
     if (playlist && skin.state().playlistShown && playlist->takes(x, y)) {
         playlist->press(x, y, host.now());
         state_.capture = Capture::Playlist;
@@ -207,7 +230,10 @@ void EventFilter::touchMoved(unsigned int x, unsigned int y) {
             host.present();
             break;
         case Capture::Playlist:
-            playlist->move(x, y, host.now());
+            if (panel)
+                panel->move(x, y, host.now());
+            else
+                playlist->move(x, y, host.now());
             host.present();
             break;
         case Capture::None:
@@ -230,7 +256,7 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
             apply(skin.verifyProgressReleased(x));
             break;
         case Capture::Playlist:
-            apply(playlist->release(x, y, host.now()));
+            apply(panel ? panel->release(x, y, host.now()) : playlist->release(x, y, host.now()));
             break;
         case Capture::None:
             apply(skin.verifyClosePressed(x, y));
@@ -238,6 +264,12 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
     }
     state_.capture = Capture::None;
     if (captured != Capture::None) host.present();
+}
+
+bool EventFilter::panelKey() {
+    if (!panel || !host.player() || !panel->key()) return false;
+    host.present();
+    return true;
 }
 
 void EventFilter::apply(const TouchAction& action) {

@@ -290,12 +290,13 @@ std::string Xmms2Control::loadPlaylist(const std::string& name) {
     return reply.failed ? reply.errorText : std::string();
 }
 
-std::string Xmms2Control::clearPlaylist() {
+std::string Xmms2Control::clearPlaylist(const std::string& name) {
     Exchange hold(*this);
     if (!hold) return kNoDaemon;
+    if (name.empty()) return "no such playlist!";
     Reply reply;
     ask(*connection, reply, obj::kPlaylist, cmd::kPlaylistReplace,
-        {Value::string(kActivePlaylist), Value::emptyIdList(),
+        {Value::string(name), Value::emptyIdList(),
          Value::int64(xmmsipc::kReplaceForgetPosition)});
     return reply.failed ? reply.errorText : std::string();
 }

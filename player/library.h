@@ -112,8 +112,8 @@ public:
     // The daemon's playlists, without the hidden ones ('_' first), sorted.
     virtual Found<std::vector<std::string>> playlists() = 0;
     virtual std::string loadPlaylist(const std::string& name) = 0;
+    virtual std::string clearPlaylist(const std::string& name) = 0;
     // On the active playlist.
-    virtual std::string clearPlaylist() = 0;
     virtual std::string removeEntry(int position) = 0;
     virtual std::string moveEntry(int from, int to) = 0;
 

@@ -193,7 +193,7 @@ public:
     std::string queue(Queueing how, const Target& what) override;
     Found<std::vector<std::string>> playlists() override;
     std::string loadPlaylist(const std::string& name) override;
-    std::string clearPlaylist() override;
+    std::string clearPlaylist(const std::string& name) override;
     std::string removeEntry(int position) override;
     std::string moveEntry(int from, int to) override;
     unsigned long libraryChanges() override;

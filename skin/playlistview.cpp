@@ -6,6 +6,7 @@
 
 #include "display/canvas.h"
 #include "display/graphics.h"
+#include "skin/keyboard.h"
 #include "skin/sheets.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr Piece rightSide{31, 42, 20, 29};
 constexpr Piece bottomLeftEdge{0, 108, 125, 2};
 constexpr Piece bottomRightEdge{161, 108, 115, 2};
 
-constexpr int kScreenWidth = 240;
+constexpr int kScreenWidth = PlaylistView::kPanelWidth;
 constexpr int kScreenBottom = 320;
 constexpr int kListBottom =
     PlaylistView::kFirstRowTop + PlaylistView::kRows * PlaylistView::kRowHeight;
@@ -104,6 +105,7 @@ void PlaylistView::useSkin(SkinSheets& skin) {
 
 void PlaylistView::forgetCanvas() {
     frameDrawn = false;
+    barOnCanvas = false;
     blacked = false;
     for (Shown& row : rowsShown) row = Shown();
 }
@@ -121,7 +123,8 @@ void PlaylistView::setEntries(int newCount, int newCurrent, time_t now) {
     current = newCurrent < count ? newCurrent : -1;
     if (selected >= count) selected = -1;
     const bool userScrolled = lastScroll >= 0 && now - lastScroll < kFollowPause;
-    if (current >= 0 && !userScrolled && !touching && (current < first || current >= first + kRows))
+    if (current >= 0 && !userScrolled && !touching &&
+        (current < first || current >= first + listRows))
         // Two rows of what came before stay in view.
         scrollTo(current - 2);
     else
@@ -133,7 +136,48 @@ int PlaylistView::top() const {
     return first;
 }
 
-void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - kRows)); }
+void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - listRows)); }
+
+void PlaylistView::setBar(const Bar& newBar) {
+    std::lock_guard<std::mutex> hold(lock);
+    auto empty = [](const Bar& b) { return b.left.empty() && b.right.empty(); };
+    // Back to the skin's own bar: the frame is drawn anew.
+    if (empty(newBar) && !empty(bar)) forgetCanvas();
+    bar = newBar;
+}
+
+void PlaylistView::setLayout(int rows, bool withKeyboard, bool withNumbers) {
+    std::lock_guard<std::mutex> hold(lock);
+    rows = std::max(1, std::min(rows, int{kRows}));
+    if (rows == listRows && withKeyboard == keyboard && withNumbers == numbered) return;
+    listRows = rows;
+    keyboard = withKeyboard;
+    numbered = withNumbers;
+    scrollTo(first);
+    forgetCanvas();
+}
+
+void PlaylistView::setTop(int entry) {
+    std::lock_guard<std::mutex> hold(lock);
+    scrollTo(entry);
+    touchFirst = first;
+}
+
+int PlaylistView::heldEntry() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return touching && !dragging && !cancelled ? selected : -1;
+}
+
+bool PlaylistView::dragged() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return dragging;
+}
+
+void PlaylistView::cancelTouch() {
+    std::lock_guard<std::mutex> hold(lock);
+    cancelled = true;
+    selected = -1;
+}
 
 int PlaylistView::draw(const RowSource& rows) {
     std::lock_guard<std::mutex> hold(lock);
@@ -142,10 +186,14 @@ int PlaylistView::draw(const RowSource& rows) {
         blacked = true;
         return 0;
     }
-    if (!frameDrawn) drawFrame();
+    if (!frameDrawn) {
+        drawFrame();
+        if (keyboard) drawKeyboard();
+    }
     frameDrawn = true;
+    if (!barOnCanvas || !(bar == barDrawn)) drawBar();
     int drawn = 0;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < listRows; ++i) {
         Shown want;
         const int position = first + i;
         if (position < count) {
@@ -193,6 +241,50 @@ void PlaylistView::drawFrame() {
     }
 }
 
+void PlaylistView::drawBar() {
+    barDrawn = bar;
+    barOnCanvas = true;
+    if (bar.left.empty() && bar.right.empty()) return;
+    graphics->fillRect(kPanelLeft, kTop, kPanelWidth, kBarBottom - kTop, red(normalBG),
+                       green(normalBG), blue(normalBG));
+    if (!fontOpen) return;
+    const unsigned short baseline = kTop + 14;
+    font.setClip(kPanelLeft, kTop, kPanelLeft + kPanelWidth, kBarBottom);
+    auto centred = [&](const std::string& text, int left, int width, unsigned int ink) {
+        std::string shown = toLatin1(text);
+        // A long text keeps its end in view: what was typed last.
+        while (shown.size() > 1 && font.textWidth(shown.c_str()) > width - 2 * kPadding)
+            shown.erase(0, 1);
+        const int x = left + std::max(kPadding, (width - font.textWidth(shown.c_str())) / 2);
+        font.drawString(static_cast<unsigned short>(x), baseline, 0.0, shown.c_str(), red(ink),
+                        green(ink), blue(ink));
+    };
+    if (bar.chosen < 0) {
+        centred(bar.left, kPanelLeft, kPanelWidth, current_);
+        return;
+    }
+    const int half = kPanelWidth / 2;
+    centred(bar.left, kPanelLeft, half, bar.chosen == 0 ? current_ : normal);
+    centred(bar.right, kPanelLeft + half, kPanelWidth - half, bar.chosen == 1 ? current_ : normal);
+}
+
+void PlaylistView::drawKeyboard() {
+    for (const keyboard::Key& key : keyboard::keys()) {
+        graphics->fillRect(static_cast<unsigned short>(key.x), static_cast<unsigned short>(key.y),
+                           static_cast<unsigned short>(key.w), static_cast<unsigned short>(key.h),
+                           red(normal), green(normal), blue(normal));
+        graphics->fillRect(
+            static_cast<unsigned short>(key.x + 1), static_cast<unsigned short>(key.y + 1),
+            static_cast<unsigned short>(key.w - 2), static_cast<unsigned short>(key.h - 2),
+            red(normalBG), green(normalBG), blue(normalBG));
+        if (!fontOpen) continue;
+        const int x = key.x + (key.w - font.textWidth(key.label.c_str())) / 2;
+        font.setClip(key.x, key.y, key.x + key.w, key.y + key.h);
+        font.drawString(static_cast<unsigned short>(x), static_cast<unsigned short>(key.y + 15),
+                        0.0, key.label.c_str(), red(normal), green(normal), blue(normal));
+    }
+}
+
 void PlaylistView::drawRow(int index, const Shown& row) {
     const int top = kFirstRowTop + index * kRowHeight;
     const bool selectedLook = row.look == Look::Selected || row.look == Look::SelectedCurrent;
@@ -214,7 +306,7 @@ void PlaylistView::drawRow(int index, const Shown& row) {
         textRight = left - kGap;
     }
     // Whole characters only: drop the last ones until the rest fits.
-    std::string text = std::to_string(row.position + 1) + ". " + row.text;
+    std::string text = numbered ? std::to_string(row.position + 1) + ". " + row.text : row.text;
     const int room = textRight - (kListLeft + kPadding);
     while (!text.empty() && font.textWidth(text.c_str()) > room) text.pop_back();
     // The clip keeps glyphs that reach past their advance off the duration.
@@ -230,7 +322,8 @@ bool PlaylistView::takes(unsigned int, unsigned int y) const {
 }
 
 int PlaylistView::rowAt(unsigned int y) const {
-    if (y < static_cast<unsigned int>(kFirstRowTop) || y >= static_cast<unsigned int>(kListBottom))
+    const int bottom = kFirstRowTop + listRows * kRowHeight;
+    if (y < static_cast<unsigned int>(kFirstRowTop) || y >= static_cast<unsigned int>(bottom))
         return -1;
     return static_cast<int>(y - kFirstRowTop) / kRowHeight;
 }
@@ -239,6 +332,7 @@ void PlaylistView::press(unsigned int, unsigned int y, time_t) {
     std::lock_guard<std::mutex> hold(lock);
     touching = true;
     dragging = false;
+    cancelled = false;
     touchY = y;
     touchFirst = first;
     const int row = rowAt(y);
@@ -247,7 +341,7 @@ void PlaylistView::press(unsigned int, unsigned int y, time_t) {
 
 void PlaylistView::move(unsigned int, unsigned int y, time_t now) {
     std::lock_guard<std::mutex> hold(lock);
-    if (!touching) return;
+    if (!touching || cancelled) return;
     const int moved = static_cast<int>(y) - static_cast<int>(touchY);
     if (!dragging && std::abs(moved) < kTapSlop) return;
     dragging = true;
@@ -262,9 +356,11 @@ TouchAction PlaylistView::release(unsigned int x, unsigned int y, time_t now) {
     move(x, y, now);
     std::lock_guard<std::mutex> hold(lock);
     TouchAction action;
-    if (touching && !dragging && selected >= 0) action = {TouchAction::PlayEntry, selected};
+    if (touching && !dragging && !cancelled && selected >= 0)
+        action = {TouchAction::PlayEntry, selected};
     touching = false;
     dragging = false;
+    cancelled = false;
     selected = -1;
     return action;
 }

@@ -46,7 +46,12 @@ public:
     };
     using RowSource = std::function<Row(int position)>;
 
+    // The panel's place on the screen: its left edge and width, for the
+    // list, the title bar's tabs and the keyboard alike.
+    static constexpr int kPanelLeft = 0;
+    static constexpr int kPanelWidth = 240;
     static constexpr int kTop = 116;          // the view's first screen row
+    static constexpr int kBarBottom = 136;    // the title bar spans kTop .. kBarBottom - 1
     static constexpr int kFirstRowTop = 136;  // row i spans kFirstRowTop + kRowHeight * i ...
     static constexpr int kRowHeight = 13;     // ... to 12 rows further down
     static constexpr int kRows = 14;
@@ -78,6 +83,32 @@ public:
 
     // Shown, the view draws the list; hidden, it blacks the area once.
     void setShown(bool shown);
+
+    // What the title bar shows over the skin's frame: two tabs, the left and
+    // right half, the chosen one in the "current" colour; or, with `chosen`
+    // -1, `left` alone across the bar (the text typed in search). Empty
+    // texts leave the skin's bar as it is.
+    struct Bar {
+        std::string left, right;
+        int chosen = 0;
+        bool operator==(const Bar& o) const {
+            return left == o.left && right == o.right && chosen == o.chosen;
+        }
+    };
+    void setBar(const Bar& bar);
+    // How the list is shown: `rows` rows (kRows, or fewer above the search
+    // keyboard, which shows under them when `keyboard`), numbered as a
+    // playlist is or not.
+    void setLayout(int rows, bool keyboard, bool numbered);
+    // Scrolls so that `entry` is in the first row (within the list's bounds).
+    void setTop(int entry);
+    // The entry under a press that has not moved (a candidate for a long
+    // press), or -1.
+    int heldEntry() const;
+    // Whether the touch under way has become a drag.
+    bool dragged() const;
+    // The touch under way means nothing more: its release does nothing.
+    void cancelTouch();
     // The playlist has `count` entries, the one at `current` is playing (-1:
     // none). Unless the list was scrolled in the last kFollowPause seconds,
     // it scrolls to keep the current entry in view.
@@ -111,6 +142,8 @@ private:
     };
 
     void drawFrame();
+    void drawBar();
+    void drawKeyboard();
     void drawRow(int index, const Shown& row);
     void scrollTo(int first);
     int rowAt(unsigned int y) const;  // the screen row under y, or -1
@@ -139,6 +172,13 @@ private:
     int touchFirst = 0;
     int selected = -1;  // the entry under a press that may become a tap
     Shown rowsShown[kRows];
+    // The panel's shape (setBar, setLayout).
+    Bar bar, barDrawn;
+    bool barOnCanvas = false;
+    int listRows = kRows;
+    bool keyboard = false;
+    bool numbered = true;
+    bool cancelled = false;  // the touch under way was taken by a long press
 };
 
 // `text` in Latin-1, the character codes the font is looked up by: UTF-8
