@@ -166,7 +166,8 @@ constexpr int64_t kReplaceKeepPosition = 1;
 constexpr int64_t kReplaceCurrentToFront = 2;  // the current entry first, the position 0
 
 // The command's lower-case name as the daemon uses it in error texts
-// ("seek_ms"), for main, playlist, config, playback and medialib; null for any other pair.
+// ("seek_ms"), for main, playlist, config, playback, medialib, collection and bindata;
+// null for any other pair.
 const char* commandName(uint32_t object, uint32_t command);
 
 struct Header {

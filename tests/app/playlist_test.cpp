@@ -24,6 +24,7 @@
 #include "skin/skinmanager.h"
 #include "tests/app/brelkorun.h"
 #include "tests/support/standin.h"
+#include "tools/xmms2d-standin/librarygen.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ constexpr size_t kAreaStart = PlaylistView::kTop * Canvas::ROW_BYTES;
 
 // The rows the stand-in's --generate makes.
 PlaylistView::Row generated(int n) {
-    return {"Artist " + std::to_string(n / 100 + 1) + " - Track " + std::to_string(n + 1),
-            static_cast<unsigned int>((120000 + n * 7919LL % 240000) / 1000)};
+    const GeneratedTrack t = generatedTrack(n);
+    return {(t.artist.empty() ? "Unknown Artist" : t.artist) + " - " + t.title,
+            static_cast<unsigned int>(t.duration / 1000)};
 }
 
 std::string packed(unsigned int rgb) {

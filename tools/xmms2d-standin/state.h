@@ -63,14 +63,21 @@ struct VolumeChannel {
 // One broadcast message, as the state knows it.
 struct Change {
     enum Kind {
-        PlaylistChanged,  // "type" and "name", and by type "id", "position", "newposition"
-        CurrentPosition,  // "name" and "position"
-        ConfigValue,      // `name` changed to `value`
-        MediaChanged,     // the media library entry `id`
+        PlaylistChanged,     // "type" and "name", and by type "id", "position", "newposition"
+        CurrentPosition,     // "name" and "position"
+        ConfigValue,         // `name` changed to `value`
+        MediaChanged,        // the media library entry `id`
+        MediaAdded,          // the new media library entry `id`
+        CollectionChanged,   // `type` (xmmsipc collection change), `name`, namespace in
+                             // `value`, and `newName` on a rename
+        PlaylistLoaded,      // `name` became the active playlist
+        ClientConnected,     // connection `id` said hello
+        ClientDisconnected,  // connection `id` went away
     };
     Kind kind = PlaylistChanged;
     std::string name;  // the playlist's real name, or the config key
     std::string value;
+    std::string newName;
     int64_t type = 0;  // PlaylistChanged: the kind of change (xmmsipc::playlistChange)
     std::optional<int64_t> id, position, newPosition;
     // Caused by the request, but sent only after its reply (the daemon examining a new
@@ -143,12 +150,38 @@ public:
     // Configuration values.
     std::string configValue(const std::string& key, std::string& value) const;
     std::string setConfigValue(const std::string& key, const std::string& value);
+    const std::map<std::string, std::string>& configValues() const { return config_; }
+    // Creates "clients.<key>" with `value` unless it exists; returns the full key.
+    std::string registerConfigValue(const std::string& key, const std::string& value);
 
     // Everything recorded since the last call, oldest first.
     std::vector<Change> takeChanges();
 
     // Media library; null for an unknown id.
     const MediaEntry* media(int64_t id) const;
+    // Every entry, in id order.
+    const std::vector<MediaEntry>& allMedia() const { return media_; }
+    // A playlist's entries by name ("_active" too); null for an unknown name.
+    const std::vector<int32_t>* playlistIds(const std::string& name) const;
+
+    // Editing playlists with ids chosen by a collection (playlistedit.cpp). Positions
+    // from 0; the request layer refuses negative ones.
+    std::string addIds(const std::string& name, const std::vector<int32_t>& ids);
+    std::string insertIds(const std::string& name, int64_t position,
+                          const std::vector<int32_t>& ids);
+    // The playlist's entries become `ids`; `action` as in replace (xmmsipc::kReplace...).
+    std::string replaceIds(const std::string& name, const std::vector<int32_t>& ids,
+                           int64_t action);
+    std::string load(const std::string& name);
+    // Playlists as saved collections: their real names, the active one's first.
+    std::vector<std::string> playlistNames() const;
+    std::string savePlaylist(const std::string& name, const std::vector<int32_t>& ids);
+    std::string renamePlaylist(const std::string& from, const std::string& to);
+    std::string removePlaylist(const std::string& name);
+    // The position of a playlist (-1: none); -2 for an unknown name.
+    int64_t playlistPosition(const std::string& name) const;
+    // A client said hello or went away.
+    void reportClient(int64_t connection, bool connected);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -166,6 +199,7 @@ private:
                       std::optional<int64_t> position = {},
                       std::optional<int64_t> newPosition = {});
     void reportPosition(const Playlist& playlist);
+    void reportCollection(int64_t type, const std::string& name, const std::string& newName = "");
 
     // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
     int64_t elapsedMs() const;
