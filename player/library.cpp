@@ -87,12 +87,12 @@ std::string trackText(const Value& dict, bool withArtist) {
     const char* title = nullptr;
     const char* artist = nullptr;
     const char* url = nullptr;
-    xmmsclient::readString(dict.find("title"), title);
-    xmmsclient::readString(dict.find("artist"), artist);
+    xmmsclient::readString(xmmsclient::property(&dict, "title"), title);
+    xmmsclient::readString(xmmsclient::property(&dict, "artist"), artist);
     std::string text;
     if (title) {
         text = title;
-    } else if (xmmsclient::readString(dict.find("url"), url)) {
+    } else if (xmmsclient::readString(xmmsclient::property(&dict, "url"), url)) {
         // The file's name, decoded, without its directory.
         std::string decoded;
         if (!xmmsipc::urlDecode(url, decoded)) decoded = url;
@@ -109,8 +109,8 @@ bool readTracks(const Value& reply, bool withArtist, std::vector<LibraryTrack>& 
     out.reserve(reply.items.size());
     for (const Value& dict : reply.items) {
         LibraryTrack track;
-        const Value* id = dict.find("id");
-        const Value* duration = dict.find("duration");
+        const Value* id = xmmsclient::property(&dict, "id");
+        const Value* duration = xmmsclient::property(&dict, "duration");
         if (!id || !id->is(xmmsipc::Type::Int64)) continue;
         track.id = id->integer;
         if (duration && duration->is(xmmsipc::Type::Int64) && duration->integer > 0)
@@ -133,7 +133,7 @@ const char kBrokenReply[] = "unexpected reply";
 bool readGroups(const Value& reply, const char* key, std::vector<std::optional<std::string>>& out) {
     if (!reply.is(xmmsipc::Type::List)) return false;
     for (const Value& dict : reply.items) {
-        const Value* v = dict.find(key);
+        const Value* v = xmmsclient::property(&dict, key);
         if (v && v->is(xmmsipc::Type::String))
             out.emplace_back(v->text);
         else
@@ -204,8 +204,8 @@ Found<std::vector<LibraryAlbum>> Xmms2Control::albums(const std::optional<std::s
     if (!reply.value.is(xmmsipc::Type::List)) return {{}, kBrokenReply};
     bool withoutAlbum = false;
     for (const Value& dict : reply.value.items) {
-        const Value* name = dict.find("album");
-        const Value* compilation = dict.find("compilation");
+        const Value* name = xmmsclient::property(&dict, "album");
+        const Value* compilation = xmmsclient::property(&dict, "compilation");
         if (!name || !name->is(xmmsipc::Type::String)) {
             withoutAlbum = true;
             continue;
@@ -296,8 +296,7 @@ std::string Xmms2Control::clearPlaylist(const std::string& name) {
     if (name.empty()) return "no such playlist!";
     Reply reply;
     ask(*connection, reply, obj::kPlaylist, cmd::kPlaylistReplace,
-        {Value::string(name), Value::emptyIdList(),
-         Value::int64(xmmsipc::kReplaceForgetPosition)});
+        {Value::string(name), Value::emptyIdList(), Value::int64(xmmsipc::kReplaceForgetPosition)});
     return reply.failed ? reply.errorText : std::string();
 }
 
