@@ -66,7 +66,11 @@ std::string toLatin1(const std::string& text) {
             ++i;
             continue;
         }
-        out += code <= 0xFF ? static_cast<char>(code) : '?';
+        // The single angle quotes (the lists' "‹ Back") have plain look-alikes.
+        if (code == 0x2039 || code == 0x203A)
+            out += code == 0x2039 ? '<' : '>';
+        else
+            out += code <= 0xFF ? static_cast<char>(code) : '?';
         i += static_cast<size_t>(extra) + 1;
     }
     return out;

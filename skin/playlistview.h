@@ -182,7 +182,8 @@ private:
 };
 
 // `text` in Latin-1, the character codes the font is looked up by: UTF-8
-// sequences become their character, or '?' above U+00FF; bytes that are no
+// sequences become their character, '<' and '>' for the single angle
+// quotes, or '?' above U+00FF; bytes that are no
 // valid UTF-8 are taken as Latin-1 already.
 std::string toLatin1(const std::string& text);
 
