@@ -132,7 +132,8 @@ void MyApplication::refresh(unsigned long tick) {
                 panel->prepare(std::time(nullptr));
             }
         }
-        panel->fetch();
+        // Ahead of the view: a drag finds its rows in hand.
+        panel->fetch(true);
     }
     screen.drawAndPresent([&] {
         skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);

@@ -130,19 +130,23 @@ Found<std::vector<LibraryTrack>> LibraryBrowser::page(int start, int length) {
     return library.tracks(scope, start, length);
 }
 
-int LibraryBrowser::fetch(int first, int count) {
+int LibraryBrowser::fetch(int first, int count, bool ahead) {
     std::lock_guard<std::mutex> hold(lock);
-    return fetchLocked(first, count);
+    return fetchLocked(first, count, ahead);
 }
 
-int LibraryBrowser::fetchLocked(int first, int count) {
+int LibraryBrowser::fetchLocked(int first, int count, bool ahead) {
     if (level_ != Level::Tracks && level_ != Level::Search) return 0;
     // In track indices, without the head rows.
     const int from = std::max(first - headRows(), 0);
-    int to = from + count;
+    int checkFrom = from, to = from + count;
+    if (ahead) {
+        checkFrom = std::max(from - kMargin / 2, 0);
+        to += kMargin / 2;
+    }
     if (total >= 0) to = std::min(to, total);
     bool missing = false;
-    for (int i = from; i < to && !missing; ++i) missing = tracks_.count(i) == 0;
+    for (int i = checkFrom; i < to && !missing; ++i) missing = tracks_.count(i) == 0;
     if (!missing) return 0;
 
     const int start = std::max(from - kMargin, 0);

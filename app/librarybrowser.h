@@ -65,9 +65,11 @@ public:
     int size() const;
     PlaylistView::Row row(int index) const;
     // Fetches the rows from `first - kMargin` to `first + count + kMargin`
-    // with one query when any of `first .. first + count - 1` is missing.
-    // Returns the number of queries sent (0 or 1).
-    int fetch(int first, int count);
+    // with one query when any of `first .. first + count - 1` is missing
+    // (with `ahead`, when any of the whole span is: the refresh thread's
+    // fetch, so that a scroll by a screen finds its rows). Returns the number
+    // of queries sent (0 or 1).
+    int fetch(int first, int count, bool ahead = false);
 
     // A tap on a row: opens a level, goes back, plays a track now or loads a playlist.
     Tap tap(int index);
@@ -93,7 +95,7 @@ private:
     void readAlbums();
     void startTracks();
     Found<std::vector<LibraryTrack>> page(int start, int length);
-    int fetchLocked(int first, int count);
+    int fetchLocked(int first, int count, bool ahead = false);
     std::optional<Target> targetLocked(int index) const;
     void note(const std::string& failure) { error_ = failure; }
 

@@ -302,11 +302,11 @@ void LowerPanel::prepare(time_t now) {
     }
 }
 
-int LowerPanel::fetch() {
+int LowerPanel::fetch(bool ahead) {
     std::lock_guard<std::mutex> hold(lock);
     if (menu || (tab_ == Tab::Playlist && !playlistsShown)) return 0;
     const int shown = searching() ? keyboard::kResultRows : PlaylistView::kRows;
-    return shownBrowser().fetch(view.top(), shown);
+    return shownBrowser().fetch(view.top(), shown, ahead);
 }
 
 PlaylistView::RowSource LowerPanel::rows() {

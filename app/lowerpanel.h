@@ -82,8 +82,9 @@ public:
 
     // Before drawing: gives the view the bar, layout and count of what is listed.
     void prepare(time_t now);
-    // Fetches the library rows in view that are missing; the queries sent.
-    int fetch();
+    // Fetches the library rows in view that are missing (with `ahead`, also
+    // those half a screen beyond: the refresh thread's); the queries sent.
+    int fetch(bool ahead = false);
     PlaylistView::RowSource rows();
     // The daemon reported changes of the library or of its playlists: what is
     // listed is read anew.

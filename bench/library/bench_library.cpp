@@ -7,6 +7,8 @@
 //    of its results. Counter: queries per keystroke;
 //  - ScrollOneScreen: the search's result list moved on by one screen, then
 //    drawn. Counter: queries per screen;
+//  - ScrollOneScreenAfterATick: the same with the refresh thread's fetch
+//    ahead of the view between two drags;
 //  - ResidentMemory: the process's resident set after the others (the
 //    client's side: connection, panel, view, canvas and skin).
 // Queries are counted in the stand-in's log.
@@ -172,6 +174,30 @@ void ScrollOneScreen(benchmark::State& state) {
     state.counters["top"] = s.view->top();
 }
 BENCHMARK(ScrollOneScreen)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same with the refresh thread's tick between two drags (a finger rests
+// at least that long): what a drag then waits for.
+void ScrollOneScreenAfterATick(benchmark::State& state) {
+    Setup& s = setup();
+    openSearch(s);
+    long queries = 0;
+    int screens = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.panel->fetch(true);  // the tick's fetch ahead of the view
+        const long before = s.queries();
+        state.ResumeTiming();
+        s.view->setTop(s.view->top() + keyboard::kResultRows);
+        s.frame();
+        state.PauseTiming();
+        queries += s.queries() - before;
+        ++screens;
+        state.ResumeTiming();
+    }
+    state.counters["queries_per_screen"] =
+        benchmark::Counter(static_cast<double>(queries) / std::max(screens, 1));
+}
+BENCHMARK(ScrollOneScreenAfterATick)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 long statusKb(const char* field) {
     std::ifstream status("/proc/self/status");

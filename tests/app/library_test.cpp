@@ -236,6 +236,23 @@ TEST(LibraryBrowser, PagesOneQueryPerScreenAndKeepsTheListSmall) {
         EXPECT_EQ(call.rfind("tracks Alpha Band/* ", 0), 0u) << call;
 }
 
+TEST(LibraryBrowser, FetchingAheadLeavesTheNextScreenInHand) {
+    FakeLibrary fake;
+    fake.generated = 1000;
+    LibraryBrowser browser(fake);
+    browser.open();
+    browser.tap(1);
+    browser.tap(1);  // All tracks
+    const int screen = PlaylistView::kRows;
+    int top = 0;
+    browser.fetch(top, screen);
+    for (int step = 0; step < 20; ++step) {
+        browser.fetch(top, screen, true);  // the refresh thread's tick
+        top += screen;
+        EXPECT_EQ(browser.fetch(top, screen), 0) << "a drag by a screen at " << top;
+    }
+}
+
 TEST(LibraryBrowser, SearchAsksForEachKeystrokeAndTakesCharactersBack) {
     FakeLibrary fake;
     LibraryBrowser browser(fake);
