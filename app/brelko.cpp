@@ -49,7 +49,8 @@ bool MyApplication::filterEvent(const UserEvent& event) {
     // Off the shown frame a touch keeps its place beyond the frame's edges (a
     // drag goes on), but never lands on the rows the screen does not show.
     if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y) &&
-        placed.x >= 0 && placed.x < Canvas::WIDTH && placed.y >= 0 && placed.y < Canvas::HEIGHT)
+        placed.x >= 0 && placed.x < placement.frameWidth && placed.y >= 0 &&
+        placed.y < placement.frameHeight)
         placed.x = placed.y = -1;
     return filter.handle(placed) || ZApplication::filterEvent(placed);
 }
@@ -75,6 +76,7 @@ void MyApplication::showPlaylist(const char* fontPath) {
     // Without the font the rows stay blank, but taps and scrolling still work.
     if (!playlistView.openFont(fontPath))
         logErr("brelko: cannot open the playlist font %s\n", fontPath);
+    playlistView.setArea(skin.layout().panel);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
     if (!playlist) return;
@@ -122,7 +124,7 @@ void MyApplication::refresh(unsigned long tick) {
         playlist->follow();
         panel->prepare(std::time(nullptr));
         if (panel->tab() == LowerPanel::Tab::Playlist && !panel->showsPlaylists())
-            playlist->fetch(playlistView.top(), PlaylistView::kRows);
+            playlist->fetch(playlistView.top(), playlistView.rows());
         // Followed only once listed: the daemon hears nothing more before.
         if (panel->followsLibrary()) {
             const unsigned long changes = daemon.libraryChanges();
@@ -222,8 +224,9 @@ int main(int argc, char** argv) {
     // Built in this order and destroyed in the reverse: the application
     // (which stops the refresh thread and lets go of the player) first, then
     // the skin, then the screen, which closes the device and prints the last lines.
-    Screen screen(std::move(display.output));
+    Screen screen(std::move(display.output), display.layout.width, display.layout.height);
     SkinManager skin;
+    skin.setLayout(display.layout);
 
     ApplicationOptions options;
     options.eventSocket = settings.events;

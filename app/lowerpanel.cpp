@@ -16,14 +16,20 @@ const char kMoveDown[] = "Move down";
 const char kLoad[] = "Load";
 const char kClearPlaylist[] = "Clear playlist";
 
-bool inBar(unsigned int y) {
-    return y >= static_cast<unsigned int>(PlaylistView::kTop) &&
-           y < static_cast<unsigned int>(PlaylistView::kBarBottom);
+bool inBar(const LayoutRect& panel, unsigned int y) {
+    const int top = panel.y, bottom = panel.y + (PlaylistView::kBarBottom - PlaylistView::kTop);
+    return static_cast<int>(y) >= top && static_cast<int>(y) < bottom;
 }
 
 // The tab under x in the bar: 0 left, 1 right.
-int tabAt(unsigned int x) {
-    return static_cast<int>(x) < PlaylistView::kPanelLeft + PlaylistView::kPanelWidth / 2 ? 0 : 1;
+int tabAt(const LayoutRect& panel, unsigned int x) {
+    return static_cast<int>(x) < panel.x + panel.width / 2 ? 0 : 1;
+}
+
+// The keyboard's key under a touch in `panel` (the keys sit as in a phone panel).
+char keyAt(const LayoutRect& panel, unsigned int x, unsigned int y) {
+    return keyboard::keyAt(static_cast<int>(x) - panel.x,
+                           static_cast<int>(y) - panel.y + PlaylistView::kTop);
 }
 
 }  // namespace
@@ -68,10 +74,10 @@ void LowerPanel::press(unsigned int x, unsigned int y, time_t now) {
         std::lock_guard<std::mutex> hold(lock);
         holdTaken = false;
         pressX = x;
-        if (inBar(y)) {
+        const LayoutRect panel = view.panelArea();
+        if (inBar(panel, y)) {
             pressed = Press::Bar;
-        } else if (searching() && !menu &&
-                   keyboard::keyAt(static_cast<int>(x), static_cast<int>(y))) {
+        } else if (searching() && !menu && keyAt(panel, x, y)) {
             pressed = Press::Key;
         } else {
             pressed = Press::List;
@@ -99,7 +105,7 @@ TouchAction LowerPanel::release(unsigned int x, unsigned int y, time_t now) {
             return {};
         case Press::Bar: {
             closeMenuLocked();
-            const Tab chosen = tabAt(pressX) == 0 ? Tab::Playlist : Tab::Library;
+            const Tab chosen = tabAt(view.panelArea(), pressX) == 0 ? Tab::Playlist : Tab::Library;
             // In search the bar shows the text: a tap there leaves the search.
             if (searching() || (chosen == tab_ && chosen == Tab::Library)) {
                 browser.open();
@@ -114,7 +120,7 @@ TouchAction LowerPanel::release(unsigned int x, unsigned int y, time_t now) {
             return {};
         }
         case Press::Key: {
-            const char c = keyboard::keyAt(static_cast<int>(x), static_cast<int>(y));
+            const char c = keyAt(view.panelArea(), x, y);
             hold.unlock();
             if (c) typed(c);
             return {};
@@ -149,7 +155,7 @@ TouchAction LowerPanel::release(unsigned int x, unsigned int y, time_t now) {
 
 bool LowerPanel::held() {
     std::lock_guard<std::mutex> hold(lock);
-    if (pressed == Press::Bar && tabAt(pressX) == 0 && !holdTaken) {
+    if (pressed == Press::Bar && tabAt(view.panelArea(), pressX) == 0 && !holdTaken) {
         holdTaken = true;
         closeMenuLocked();
         if (tab_ == Tab::Playlist && !playlistsShown) playlistTop = view.top();
@@ -285,7 +291,7 @@ void LowerPanel::prepare(time_t now) {
     }
     view.setBar(bar);
     const bool numbered = tab_ == Tab::Playlist && !playlistsShown && !menu;
-    view.setLayout(search ? keyboard::kResultRows : PlaylistView::kRows, search, numbered);
+    view.setLayout(search ? keyboard::kResultRows : 0, search, numbered);
     int count = 0, current = -1;
     if (menu) {
         count = static_cast<int>(menu->choices.size());
@@ -305,7 +311,7 @@ void LowerPanel::prepare(time_t now) {
 int LowerPanel::fetch(bool ahead) {
     std::lock_guard<std::mutex> hold(lock);
     if (menu || (tab_ == Tab::Playlist && !playlistsShown)) return 0;
-    const int shown = searching() ? keyboard::kResultRows : PlaylistView::kRows;
+    const int shown = searching() ? keyboard::kResultRows : view.rows();
     return shownBrowser().fetch(view.top(), shown, ahead);
 }
 

@@ -10,16 +10,14 @@ namespace {
 std::vector<Key> layout() {
     static const char* const rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
     std::vector<Key> out;
-    const int left = PlaylistView::kPanelLeft;
+    const int left = 0;
     for (int r = 0; r < kKeyRows; ++r) {
         const int y = top() + r * kKeyHeight;
         int x = left;
         for (const char* c = rows[r]; *c; ++c, x += kKeyWidth)
             out.push_back({*c, x, y, kKeyWidth, kKeyHeight, std::string(1, *c)});
-        if (r == 2)
-            out.push_back({kDelete, x, y, left + PlaylistView::kPanelWidth - x, kKeyHeight, "Del"});
-        if (r == 3)
-            out.push_back({' ', x, y, left + PlaylistView::kPanelWidth - x, kKeyHeight, "Space"});
+        if (r == 2) out.push_back({kDelete, x, y, left + kWidth - x, kKeyHeight, "Del"});
+        if (r == 3) out.push_back({' ', x, y, left + kWidth - x, kKeyHeight, "Space"});
     }
     return out;
 }

@@ -1,6 +1,8 @@
 // The on-screen keyboard of the search: where each key sits in the lower
 // part of the panel (below the rows left for results), and which key a touch
-// hits. Pure layout; PlaylistView draws it.
+// hits. Pure layout in the phone panel's coordinates (a panel 240 wide at
+// x 0, y PlaylistView::kTop); a panel elsewhere moves it by its offset, as
+// PlaylistView draws it and LowerPanel reads touches.
 //
 //   if (char c = keyboard::keyAt(x, y)) c == keyboard::kDelete ? erase() : type(c);
 //   for (const keyboard::Key& k : keyboard::keys()) draw(k);
@@ -16,6 +18,7 @@ constexpr int kResultRows = 7;
 constexpr int kKeyWidth = 24;
 constexpr int kKeyHeight = 23;
 constexpr int kKeyRows = 4;
+constexpr int kWidth = 240;
 constexpr char kDelete = '\b';
 
 struct Key {
