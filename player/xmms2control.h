@@ -182,6 +182,19 @@ public:
     // refused the position (past the end) or it is negative.
     bool playPosition(int pos) override;
     std::vector<PlaylistEvent> takeEvents();
+    // Rows of the playlist view: for each entry, the display text and whole seconds
+    // songInfo gives. playlistRows reads the active playlist's entries from `start`
+    // on, at most `length`, with one query_infos over a reference to it; entryRows
+    // the given ids with one over an id list. Entries the daemon does not know are
+    // left out. False, after printing the failure as songInfo does, when the daemon
+    // refused.
+    struct EntryRow {
+        unsigned id = 0;
+        std::string display;
+        unsigned short seconds = 0;
+    };
+    bool playlistRows(int start, int length, std::vector<EntryRow>& rows);
+    bool entryRows(const std::vector<unsigned>& ids, std::vector<EntryRow>& rows);
 
     // Library (player/library.cpp): browsing, search, queueing and the
     // playlists, each one request (queueing: a few) on the shared connection.
@@ -212,6 +225,9 @@ private:
     void retry();
     void reconnect();
     void noticeLoss();
+
+    bool fetchRows(const xmmsipc::Value& collection, int start, int length,
+                   std::vector<EntryRow>& rows);
 
     // Helpers for use while `exchange` is held.
     int fetchStatus();

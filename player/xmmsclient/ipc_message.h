@@ -110,6 +110,11 @@ constexpr uint32_t kMedialibSetPropertyInt = 38;
 constexpr uint32_t kMedialibRemoveProperty = 39;
 constexpr uint32_t kMedialibMoveEntry = 40;
 constexpr uint32_t kMedialibAddEntry = 41;
+
+constexpr uint32_t kBindataRetrieve = 32;
+constexpr uint32_t kBindataAdd = 33;
+constexpr uint32_t kBindataRemove = 34;
+constexpr uint32_t kBindataList = 35;
 }  // namespace cmd
 
 // Broadcasts and signals: the argument of a subscription (object kSignal), which

@@ -164,9 +164,10 @@ TEST(PlaylistView, ShowsTheActivePlaylistInThePleditColours) {
         EXPECT_TRUE(run.shows(run.expected(c.rows, c.count)));
         EXPECT_TRUE(run.rowColoured(0, kNormalBG, kNormal));
         EXPECT_EQ(run.sent("list_entries "), 1);
-        // The rows in view and the margin; the track's own fetch asks for id 0.
-        EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0"),
-                  std::min(c.count, PlaylistView::kRows + 4));
+        // The rows in view and the margin in one request; the track's own fetch asks
+        // for id 0.
+        EXPECT_EQ(run.sent("query_infos "), 1);
+        EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0"), 0);
         EXPECT_EQ(run.app->send("quit"), "ok");
     }
 }
@@ -211,7 +212,7 @@ TEST(PlaylistView, ADragScrollsTheListByTheFingersDistance) {
     PlaylistRun run("", {"--generate", "10000"});
     ASSERT_TRUE(run.ready());
     ASSERT_TRUE(run.shows(run.expected(generated, 10000)));
-    const long fetched = run.sent("get_info ") - run.sent("get_info 0");
+    const long fetched = run.sent("query_infos ");
     const int down = 3 * kRowHeight + 5;  // three rows and a bit
     for (int y : {300, 300 - down / 2, 300 - down})
         EXPECT_EQ(run.app->send("mouse 120 " + std::to_string(y) + " 1"), "ok");
@@ -222,8 +223,8 @@ TEST(PlaylistView, ADragScrollsTheListByTheFingersDistance) {
     // has begun.
     for (int tick = 0; tick < 2; ++tick)
         ASSERT_TRUE(run.daemon.waitForLine("playback_playtime", run.daemon.log().size()));
-    EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0") - fetched, 3);  // the new rows
-    EXPECT_EQ(run.sent("set_next"), 0);                                      // a drag is no tap
+    EXPECT_EQ(run.sent("query_infos ") - fetched, 1);  // the new rows, in one request
+    EXPECT_EQ(run.sent("set_next"), 0);                // a drag is no tap
 }
 
 TEST(PlaylistView, AnotherClientsChangesShowWithoutReadingTheListAgain) {

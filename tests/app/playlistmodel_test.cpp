@@ -87,7 +87,9 @@ TEST_F(PlaylistModelTest, ReadsTheListOnceAndOnlyTheRowsInView) {
         model->fetch(0, rows);
     });
     EXPECT_EQ(count(sent, "list_entries "), 1);
-    EXPECT_EQ(count(sent, "get_info "), rows + margin);
+    // One request for the rows in view and the margin, none per row.
+    EXPECT_EQ(count(sent, "query_infos "), 1);
+    EXPECT_EQ(count(sent, "get_info "), 0);
     EXPECT_EQ(model->size(), 10000);
     EXPECT_EQ(model->current(), -1);
     EXPECT_EQ(model->row(0).text, generated(0));
@@ -98,22 +100,19 @@ TEST_F(PlaylistModelTest, ReadsTheListOnceAndOnlyTheRowsInView) {
     const struct {
         const char* what;
         int first;
-        long infoRequests;
+        long queries;  // one whenever a row is missing, whatever the number of rows
     } scrolls[] = {
-        {"nothing changed", 0, 0},
-        {"one screen down", rows, rows},
-        {"one row further", rows + 1, 1},
-        {"back to the top", 0, 0},  // all cached
-        {"far into the list", 5000, rows + 2 * margin},
-        {"the end", 10000 - rows, rows + margin},
+        {"nothing changed", 0, 0},        {"one screen down", rows, 1},
+        {"one row further", rows + 1, 1}, {"back to the top", 0, 0},  // all cached
+        {"far into the list", 5000, 1},   {"the end", 10000 - rows, 1},
     };
     for (const auto& s : scrolls) {
         sent = requestsOf([&] {
             model->follow();
             model->fetch(s.first, rows);
         });
-        EXPECT_EQ(count(sent, "get_info "), s.infoRequests) << s.what;
-        EXPECT_EQ(sent.size(), static_cast<size_t>(s.infoRequests)) << s.what;
+        EXPECT_EQ(count(sent, "query_infos "), s.queries) << s.what;
+        EXPECT_EQ(sent.size(), static_cast<size_t>(s.queries)) << s.what;
     }
     EXPECT_EQ(model->row(9999).text, generated(9999));
 }
@@ -173,7 +172,7 @@ TEST_F(PlaylistModelTest, FollowsOtherClientsWithoutReadingTheListAgain) {
         std::function<void()> change;
         Lines texts;
         int current;
-        long infoRequests;
+        long queries;
     } steps[] = {
         {"a url added",
          [&] {
@@ -215,7 +214,8 @@ TEST_F(PlaylistModelTest, FollowsOtherClientsWithoutReadingTheListAgain) {
         EXPECT_EQ(texts(), step.texts);
         EXPECT_EQ(model->current(), step.current);
         EXPECT_EQ(count(sent, "list_entries "), 0) << ::testing::PrintToString(sent);
-        EXPECT_EQ(count(sent, "get_info "), step.infoRequests);
+        EXPECT_EQ(count(sent, "query_infos "), step.queries);
+        EXPECT_EQ(count(sent, "get_info "), 0);
     }
 }
 

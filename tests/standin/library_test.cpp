@@ -4,8 +4,12 @@
 // daemon's error texts, queueing with its broadcasts, managing playlists, and query.
 // The expected values are those the real daemon gave on the same library.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 
 #include "player/xmmsclient/collections.h"
 #include "tests/standin/fixture.h"
@@ -175,6 +179,11 @@ TEST_F(Library, BrowsesByArtistAlbumAndTrackInGroupsAndPages) {
     // Without grouping they count entries, in the collection's order.
     EXPECT_EQ(column(infos(coll(xmmscoll::kIdList, {}, {}, {3, 1, 2, 4}), {"id"}, {}, 1, 2), "id"),
               (std::vector<std::string>{"1", "2"}));
+
+    // A page of a playlist, in playlist order.
+    const Value active =
+        coll(xmmscoll::kReference, {{"namespace", s("Playlists")}, {"reference", s("_active")}});
+    EXPECT_EQ(column(infos(active, {"id"}, {}, 1, 1), "id"), std::vector<std::string>{"3"});
 
     // A group holds its first entry's values: "ALPHA BAND" (13) comes first by album.
     const RawClient::Reply albums = infos(
@@ -554,6 +563,189 @@ TEST_F(Library, CountsAndListsIdsWithQuery) {
                         {orderBy("tracknr", exactly("album", "Blue Days")), idsInOrder})
                   .value,
               Value::list({i(6), i(5), i(4)}));
+}
+
+TEST(StandinBindata, StoresCoversByTheirMd5) {
+    // The eight bytes of a PNG file's signature, stored from a file the library names.
+    char dir[] = "/tmp/standin-cover-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string picture("\x89PNG\r\n\x1a\n", 8), file = std::string(dir) + "/cover.png";
+    std::ofstream(file, std::ios::binary) << picture;
+    const char kHash[] = "e9dd2797018cad79186e03e8c5aec8dc";
+    const char kDangling[] = "00000000000000000000000000000000";
+    Standin daemon("[bindata]\ncover = " + file + "\n[1]\npicture_front = " + kHash +
+                   "\npicture_front_mime = image/png\n[2]\npicture_front = " + kDangling + "\n");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    const struct {
+        const char* name;
+        uint32_t command;
+        Value arg;
+        Value expected;
+    } steps[] = {
+        {"add the same bytes", cmd::kBindataAdd, Value::bin(picture), s(kHash)},
+        {"retrieve", cmd::kBindataRetrieve, s(kHash), Value::bin(picture)},
+        {"an unknown hash", cmd::kBindataRetrieve, s(kDangling), Value::error("File not found!")},
+        {"add nothing", cmd::kBindataAdd, Value::bin(""), s("d41d8cd98f00b204e9800998ecf8427e")},
+        {"remove it", cmd::kBindataRemove, s("d41d8cd98f00b204e9800998ecf8427e"), Value::none()},
+        {"remove it again", cmd::kBindataRemove, s("d41d8cd98f00b204e9800998ecf8427e"),
+         Value::error("Couldn't remove file")},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(client.call(obj::kBindata, step.command, {step.arg}).value, step.expected)
+            << step.name;
+    EXPECT_EQ(client.call(obj::kBindata, cmd::kBindataList).value, strings({kHash}));
+    EXPECT_EQ(client
+                  .call(obj::kCollection, cmd::kCollectionQueryInfos,
+                        {coll(xmmscoll::kIdList, {}, {}, {1, 2}), i(0), i(0),
+                         strings({"picture_front"}), strings({})})
+                  .value,
+              Value::list({Value::dict({{"picture_front", s(kHash)}}),
+                           Value::dict({{"picture_front", s(kDangling)}})}));
+    // The daemon would open any file a name names: such a name is a fault.
+    client.send(xmmsipc::encodeRequest(obj::kBindata, cmd::kBindataRetrieve, client.nextCookie(),
+                                       {s("../xmms2.conf")}));
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_TRUE(daemon.waitForLine(
+        "FAULT: connection 1: bindata name that is not 32 lower-case hex digits: ../xmms2.conf"));
+}
+
+// Hex digits with any separators to bytes.
+std::string bytes(const std::string& hex) {
+    std::string digits, out;
+    for (char c : hex)
+        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+    for (size_t n = 0; n + 1 < digits.size(); n += 2)
+        out += static_cast<char>(std::stoi(digits.substr(n, 2), nullptr, 16));
+    return out;
+}
+
+// The recorded session of a remote on the fixture: subscribed to playlist changes (cookie
+// 1), loads (2) and collection changes (3), it browses, searches, counts, queues and
+// manages playlists; every message up to each reply must match byte for byte.
+TEST(StandinLibrarySession, AnswersAsRecordedByteForByte) {
+    Standin daemon(kLibraryFixture);
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient client(daemon.path());
+    ASSERT_TRUE(client.hello());
+    uint32_t cookie = 1;
+    for (uint32_t id : {xmmsipc::broadcast::kPlaylistChanged, xmmsipc::broadcast::kPlaylistLoaded,
+                        xmmsipc::broadcast::kCollectionChanged})
+        client.send(xmmsipc::encodeRequest(obj::kSignal, cmd::kBroadcast, cookie++, {i(id)}));
+    using namespace xmmscoll;
+    auto broadcast = [](uint32_t subscription, Value value) {
+        return xmmsipc::encodeMessage(obj::kSignal, cmd::kBroadcast, subscription, value);
+    };
+    auto update = [&](const char* name) {
+        return broadcast(1, Value::dict({{"name", s(name)}, {"type", i(change::kUpdate)}}));
+    };
+    auto entry = [&](int64_t type, int64_t id, int64_t at) {
+        return broadcast(
+            1,
+            Value::dict(
+                {{"name", s("Default")}, {"id", i(id)}, {"position", i(at)}, {"type", i(type)}}));
+    };
+    const std::string defaultChanged = bytes(
+        "00 00 00 00 | 00 00 00 21 | 00 00 00 03 | 00 00 00 56  00 00 00 07 00 00 00 03"
+        " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00"
+        " 00 00 00 0a 6e 61 6d 65 73 70 61 63 65 00"
+        " 00 00 00 03 00 00 00 0a 50 6c 61 79 6c 69 73 74 73 00"
+        " 00 00 00 05 74 79 70 65 00  00 00 00 02 00 00 00 00 00 00 00 01");
+    auto none = [](uint32_t object, uint32_t c) {
+        return xmmsipc::encodeMessage(object, cmd::kReply, c, Value::none());
+    };
+    const struct {
+        const char* name;
+        uint32_t object, command;
+        std::vector<Value> args;
+        std::vector<std::string> messages;
+    } steps[] = {
+        {"artists",
+         obj::kCollection,
+         cmd::kCollectionQueryInfos,
+         {order({"artist"}, allMedia()), i(0), i(2), keys({"artist"}), keys({"artist"})},
+         {bytes("00 00 00 06 | 00 00 00 00 | 00 00 00 04 | 00 00 00 49"
+                " 00 00 00 06 00 00 00 00 00 00 00 02"
+                " 00 00 00 07 00 00 00 01  00 00 00 07 61 72 74 69 73 74 00  00 00 00 00"
+                " 00 00 00 07 00 00 00 01  00 00 00 07 61 72 74 69 73 74 00"
+                " 00 00 00 03 00 00 00 0b 41 4c 50 48 41 20 42 41 4e 44 00")}},
+        {"search",
+         obj::kCollection,
+         cmd::kCollectionQueryInfos,
+         {match("title", "*dawn*", universe()), i(0), i(0), keys({"id", "title"}), keys({})},
+         {bytes("00 00 00 06 | 00 00 00 00 | 00 00 00 05 | 00 00 00 3e"
+                " 00 00 00 06 00 00 00 00 00 00 00 01  00 00 00 07 00 00 00 02"
+                " 00 00 00 03 69 64 00  00 00 00 02 00 00 00 00 00 00 00 02"
+                " 00 00 00 06 74 69 74 6c 65 00  00 00 00 03 00 00 00 05 44 61 77 6e 00")}},
+        {"count",
+         obj::kCollection,
+         cmd::kCollectionQuery,
+         {universe(), Value::dict({{"type", s("count")}})},
+         {bytes("00 00 00 06 | 00 00 00 00 | 00 00 00 06 | 00 00 00 0c"
+                " 00 00 00 02 00 00 00 00 00 00 00 0d")}},
+        {"add id 7",
+         obj::kPlaylist,
+         cmd::kPlaylistAddCollection,
+         {s("_active"), idList({7})},
+         {defaultChanged, update("Default"), entry(change::kAdd, 7, 2), none(obj::kPlaylist, 7)}},
+        {"insert id 9 at 0",
+         obj::kPlaylist,
+         cmd::kPlaylistInsertCollection,
+         {s("_active"), i(0), idList({9})},
+         {defaultChanged, update("Default"), entry(change::kInsert, 9, 0),
+          none(obj::kPlaylist, 8)}},
+        {"insert past the end",
+         obj::kPlaylist,
+         cmd::kPlaylistInsertCollection,
+         {s("_active"), i(5), idList({9})},
+         {bytes(
+             "00 00 00 02 | 00 00 00 01 | 00 00 00 09 | 00 00 00 34"
+             " 00 00 00 01 00 00 00 2c 43 6f 75 6c 64 20 6e 6f 74 20 69 6e 73 65 72 74 20"
+             " 65 6e 74 72 79 20 6f 75 74 73 69 64 65 20 6f 66 20 70 6c 61 79 6c 69 73 74 21 00")}},
+        {"list the playlists",
+         obj::kCollection,
+         cmd::kCollectionList,
+         {s(kPlaylists)},
+         {bytes("00 00 00 06 | 00 00 00 00 | 00 00 00 0a | 00 00 00 2c"
+                " 00 00 00 06 00 00 00 00 00 00 00 02"
+                " 00 00 00 03 00 00 00 08 5f 61 63 74 69 76 65 00"
+                " 00 00 00 03 00 00 00 08 44 65 66 61 75 6c 74 00")}},
+        {"create Party",
+         obj::kCollection,
+         cmd::kCollectionSave,
+         {s("Party"), s(kPlaylists), playlistEntries({})},
+         {bytes("00 00 00 00 | 00 00 00 21 | 00 00 00 03 | 00 00 00 54  00 00 00 07 00 00 00 03"
+                " 00 00 00 05 6e 61 6d 65 00  00 00 00 03 00 00 00 06 50 61 72 74 79 00"
+                " 00 00 00 0a 6e 61 6d 65 73 70 61 63 65 00"
+                " 00 00 00 03 00 00 00 0a 50 6c 61 79 6c 69 73 74 73 00"
+                " 00 00 00 05 74 79 70 65 00  00 00 00 02 00 00 00 00 00 00 00 00"),
+          update("Party"), none(obj::kCollection, 11)}},
+        {"load Party",
+         obj::kPlaylist,
+         cmd::kPlaylistLoad,
+         {s("Party")},
+         {bytes("00 00 00 00 | 00 00 00 21 | 00 00 00 02 | 00 00 00 0e"
+                " 00 00 00 03 00 00 00 06 50 61 72 74 79 00"),
+          none(obj::kPlaylist, 12)}},
+        {"remove the active Party",
+         obj::kCollection,
+         cmd::kCollectionRemove,
+         {s("Party"), s(kPlaylists)},
+         {bytes("00 00 00 06 | 00 00 00 01 | 00 00 00 0d | 00 00 00 2a"
+                " 00 00 00 01 00 00 00 22 46 61 69 6c 65 64 20 74 6f 20 72 65 6d 6f 76 65 20"
+                " 74 68 69 73 20 63 6f 6c 6c 65 63 74 69 6f 6e 21 00")}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        client.send(xmmsipc::encodeRequest(step.object, step.command, cookie++, step.args));
+        for (const std::string& expected : step.messages) {
+            RawClient::Reply got = client.read();
+            ASSERT_TRUE(got.received) << daemon.output();
+            EXPECT_EQ(got.bytes, expected) << xmmsipc::describe(got.value);
+        }
+    }
 }
 
 }  // namespace

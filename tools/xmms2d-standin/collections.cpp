@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <unordered_set>
 
@@ -99,6 +100,99 @@ const Value* rawAttribute(const Value& coll, const char* key) {
     for (const DictEntry& e : coll.entries)
         if (e.key == key) found = &e.value;  // the later entry wins
     return found;
+}
+
+// Full order of two values: missing first, then the daemon's sort order, then (so that
+// only identical values tie) numbers before texts and byte order.
+int compareValues(const Scalar& a, const Scalar& b) {
+    if (a.present != b.present) return a.present ? 1 : -1;
+    if (!a.present) return 0;
+    if (a.isNumber && b.isNumber) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    std::string bufferA, bufferB;
+    const std::string_view textA = numberText(a, bufferA), textB = numberText(b, bufferB);
+    if (int order = naturalCompare(textA, textB)) return order;
+    if (a.isNumber != b.isNumber) return a.isNumber ? -1 : 1;
+    return textA.compare(textB);
+}
+
+// What the library knows of one key (or of the first present of several keys), per
+// entry by its index in the media library: the value, and its rank in the sort order,
+// 0 for none, equal ranks for identical values only. Built once per key and kept until
+// the media library changes, so that sorting and grouping compare integers.
+struct FieldIndex {
+    std::vector<Scalar> values;
+    std::vector<uint32_t> rank;       // built when first needed
+    std::vector<std::string> folded;  // case-folded texts, built when first needed
+};
+
+class IndexCache {
+public:
+    const FieldIndex& field(const DaemonState& state, const std::vector<std::string>& keys) {
+        if (&state != state_ || state.mediaVersion() != version_) {
+            fields_.clear();
+            state_ = &state;
+            version_ = state.mediaVersion();
+        }
+        std::string name;
+        for (const std::string& key : keys) name += key + '\0';
+        auto found = fields_.find(name);
+        if (found != fields_.end()) return found->second;
+        if (fields_.size() >= 16) fields_.clear();  // a client asking for ever new keys
+        FieldIndex& index = fields_[name];
+        const std::vector<MediaEntry>& all = state.allMedia();
+        index.values.reserve(all.size());
+        for (const MediaEntry& entry : all) {
+            Scalar value;
+            for (const std::string& key : keys) {
+                value = preferredValue(entry, key);
+                if (value.present) break;
+            }
+            index.values.push_back(value);
+        }
+        return index;
+    }
+
+    // The ranks of a field's values, sorted when first needed.
+    const std::vector<uint32_t>& rank(const FieldIndex& constIndex) {
+        FieldIndex& index = const_cast<FieldIndex&>(constIndex);  // one of ours
+        if (index.rank.size() == index.values.size()) return index.rank;
+        std::vector<uint32_t> sorted(index.values.size());
+        for (uint32_t n = 0; n < sorted.size(); ++n) sorted[n] = n;
+        std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+            return compareValues(index.values[a], index.values[b]) < 0;
+        });
+        index.rank.assign(index.values.size(), 0);
+        uint32_t rank = 0;
+        for (size_t n = 0; n < sorted.size(); ++n) {
+            const Scalar& value = index.values[sorted[n]];
+            if (!value.present) continue;
+            if (rank == 0 || compareValues(index.values[sorted[n - 1]], value) != 0) ++rank;
+            index.rank[sorted[n]] = rank;
+        }
+        return index.rank;
+    }
+
+    const std::vector<std::string>& folded(const FieldIndex& constIndex) {
+        FieldIndex& index = const_cast<FieldIndex&>(constIndex);  // one of ours
+        if (index.folded.empty() && !index.values.empty()) {
+            index.folded.resize(index.values.size());
+            std::string number;
+            for (size_t n = 0; n < index.values.size(); ++n)
+                if (index.values[n].present)
+                    foldCase(numberText(index.values[n], number), index.folded[n]);
+        }
+        return index.folded;
+    }
+
+private:
+    const DaemonState* state_ = nullptr;
+    uint64_t version_ = 0;
+    std::map<std::string, FieldIndex> fields_;
+};
+
+IndexCache& indexes() {
+    static IndexCache cache;
+    return cache;
 }
 
 struct Result {
@@ -328,31 +422,10 @@ private:
         }
         // Each entry sorts by the first of the fields it has; without any it comes first
         // (last when descending).
-        struct Keyed {
-            Scalar key;
-            const MediaEntry* entry;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(e.size());
-        for (const MediaEntry* entry : e) {
-            Scalar key;
-            for (const std::string& f : fields) {
-                key = preferredValue(*entry, f);
-                if (key.present) break;
-            }
-            keyed.push_back({key, entry});
-        }
-        auto less = [](const Scalar& a, const Scalar& b) {
-            if (a.present != b.present) return !a.present;
-            if (!a.present) return false;
-            if (a.isNumber && b.isNumber) return a.number < b.number;
-            std::string bufferA, bufferB;
-            return naturalCompare(numberText(a, bufferA), numberText(b, bufferB)) < 0;
-        };
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-            return down ? less(b.key, a.key) : less(a.key, b.key);
+        const std::vector<uint32_t>& rank = indexes().rank(indexes().field(state_, fields));
+        std::stable_sort(e.begin(), e.end(), [&](const MediaEntry* a, const MediaEntry* b) {
+            return down ? rank[index(b)] < rank[index(a)] : rank[index(a)] < rank[index(b)];
         });
-        for (size_t i = 0; i < keyed.size(); ++i) e[i] = keyed[i].entry;
         return true;
     }
 
@@ -380,6 +453,20 @@ private:
 
         Test test(type, value ? *value : std::string(), nocase);
         std::vector<const MediaEntry*>& e = out.entries;
+        if (field && !byId) {
+            // The key's values, and their folded texts, come from the index.
+            const FieldIndex& values = indexes().field(state_, {*field});
+            const std::vector<std::string>* folded =
+                nocase && type != kHas ? &indexes().folded(values) : nullptr;
+            e.erase(std::remove_if(e.begin(), e.end(),
+                                   [&](const MediaEntry* entry) {
+                                       const size_t n = index(entry);
+                                       return !test.passes(values.values[n],
+                                                           folded ? &(*folded)[n] : nullptr);
+                                   }),
+                    e.end());
+            return true;
+        }
         e.erase(std::remove_if(e.begin(), e.end(),
                                [&](const MediaEntry* entry) {
                                    if (byId) {
@@ -388,7 +475,6 @@ private:
                                        id.number = entry->id;
                                        return !test.passes(id);
                                    }
-                                   if (field) return !test.passes(preferredValue(*entry, *field));
                                    // Without a field every property is tested.
                                    for (const Property& p : entry->properties)
                                        if (test.passes(scalarOf(p))) return false;
@@ -412,8 +498,10 @@ private:
             }
         }
 
-        bool passes(const Scalar& s) {
+        // `folded`: the value's text already case-folded, when known.
+        bool passes(const Scalar& s, const std::string* folded = nullptr) {
             if (!s.present) return false;
+            known_ = folded;
             switch (type_) {
                 case kHas:
                     return true;
@@ -432,6 +520,7 @@ private:
 
     private:
         std::string_view text(const Scalar& s) {
+            if (nocase_ && known_) return *known_;
             std::string_view raw = numberText(s, number_buffer_);
             if (!nocase_) return raw;
             folded_.clear();
@@ -490,6 +579,7 @@ private:
         int64_t number_ = 0;
         std::string value_;
         std::string folded_, number_buffer_;
+        const std::string* known_ = nullptr;
     };
 
     const DaemonState& state_;
@@ -555,6 +645,32 @@ std::string queryInfos(const DaemonState& state, const Value& coll, int64_t star
         refusal = "query_infos with a key that is not a STRING";
         return "Invalid fetch list";
     }
+    // A page of a playlist (the playlist view's rows) reads only that page.
+    const std::vector<int32_t>* playlist = nullptr;
+    if (grouping.empty() && coll.is(Type::Coll) && coll.collType == kReference &&
+        coll.items.size() == 2 && coll.items[1].items.empty()) {
+        const std::string* space = attribute(coll, "namespace");
+        const std::string* name = attribute(coll, "reference");
+        if (space && name && *space == "Playlists") playlist = state.playlistIds(*name);
+    }
+    if (playlist) {
+        std::vector<Value> items;
+        int64_t skipped = 0;
+        for (int32_t id : *playlist) {
+            const MediaEntry* entry = state.media(id);
+            if (!entry) continue;  // left out as the daemon does, not counted
+            if (skipped < start) {
+                ++skipped;
+                continue;
+            }
+            std::vector<DictEntry> entries;
+            for (const std::string& key : wanted) entries.push_back({key, valueOf(*entry, key)});
+            items.push_back(Value::dict(std::move(entries)));
+            if (length > 0 && static_cast<int64_t>(items.size()) == length) break;
+        }
+        reply = Value::list(std::move(items));
+        return "";
+    }
     Selection chosen = evaluateCollection(state, coll, "query_infos");
     if (!chosen.error.empty()) {
         refusal = chosen.refusal;
@@ -566,21 +682,30 @@ std::string queryInfos(const DaemonState& state, const Value& coll, int64_t star
     if (grouping.empty()) {
         rows = std::move(chosen.entries);
     } else {
-        std::unordered_set<std::string> seen;
-        std::string signature;
-        for (const MediaEntry* entry : chosen.entries) {
-            signature.clear();
-            for (const std::string& g : grouping) {
-                Scalar s = preferredValue(*entry, g);
-                signature += !s.present ? 'N' : s.isNumber ? 'I' : 'S';
-                if (s.isNumber) {
-                    signature += std::to_string(s.number);
-                } else {
-                    signature += s.text;
+        // Equal ranks are identical values (the NONE group is rank 0).
+        std::vector<const std::vector<uint32_t>*> ranks;
+        for (const std::string& g : grouping)
+            ranks.push_back(&indexes().rank(indexes().field(state, {g})));
+        const MediaEntry* base = state.allMedia().data();
+        if (ranks.size() == 1) {
+            std::vector<char> seen(state.allMedia().size() + 1, 0);
+            for (const MediaEntry* entry : chosen.entries) {
+                const uint32_t rank = (*ranks[0])[entry - base];
+                if (!seen[rank]) {
+                    seen[rank] = 1;
+                    rows.push_back(entry);
                 }
-                signature += '\0';
             }
-            if (seen.insert(signature).second) rows.push_back(entry);
+        } else {
+            std::unordered_set<std::string> seen;
+            std::string signature;
+            for (const MediaEntry* entry : chosen.entries) {
+                signature.clear();
+                for (const std::vector<uint32_t>* rank : ranks)
+                    signature.append(reinterpret_cast<const char*>(&(*rank)[entry - base]),
+                                     sizeof(uint32_t));
+                if (seen.insert(signature).second) rows.push_back(entry);
+            }
         }
     }
     const size_t first = std::min<size_t>(static_cast<size_t>(start), rows.size());
@@ -640,9 +765,29 @@ std::string query(const DaemonState& state, const Value& coll, const Value& spec
     return "";
 }
 
+void prepareIndexes(const DaemonState& state, const std::vector<std::string>& sorted,
+                    const std::vector<std::string>& searched) {
+    for (const std::string& key : sorted) indexes().rank(indexes().field(state, {key}));
+    for (const std::string& key : searched) indexes().folded(indexes().field(state, {key}));
+}
+
 int naturalCompare(std::string_view a, std::string_view b) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    size_t i = 0, j = 0;
+    // Up to the first difference both are the same; only a run of digits around it can
+    // make the order other than byte order. Most comparisons end here.
+    const size_t shorter = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same < shorter && a[same] == b[same]) ++same;
+    const bool nearDigits = (same < a.size() && digit(a[same])) ||
+                            (same < b.size() && digit(b[same])) || (same > 0 && digit(a[same - 1]));
+    if (!nearDigits) {
+        if (same == shorter) return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+        return static_cast<unsigned char>(a[same]) < static_cast<unsigned char>(b[same]) ? -1 : 1;
+    }
+    // From the start of that run of digits, which both share.
+    size_t i = same, j = same;
+    while (i > 0 && digit(a[i - 1])) --i;
+    j = i;
     while (i < a.size() && j < b.size()) {
         if (digit(a[i]) && digit(b[j])) {
             size_t endA = i, endB = j;

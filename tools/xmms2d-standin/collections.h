@@ -58,6 +58,13 @@ std::string queryInfos(const DaemonState& state, const xmmsipc::Value& coll, int
 std::string query(const DaemonState& state, const xmmsipc::Value& coll, const xmmsipc::Value& spec,
                   xmmsipc::Value& reply, std::string& refusal);
 
+// Builds the indexes of these keys now rather than at the first request that needs them:
+// the sort order of the keys `sorted`, the case-folded texts of the keys `searched`.
+// (Sorting a large library by a key takes a while; it is done again when the library
+// changes.)
+void prepareIndexes(const DaemonState& state, const std::vector<std::string>& sorted,
+                    const std::vector<std::string>& searched);
+
 // Byte order, with runs of digits compared as numbers: <0, 0 or >0.
 int naturalCompare(std::string_view a, std::string_view b);
 // The text case-folded as the daemon's NOCASE collation does it (letters beyond ASCII

@@ -2,6 +2,8 @@
 #include "tools/xmms2d-standin/libraryfile.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -12,6 +14,27 @@
 namespace {
 
 const char* const kPlaylistsSection = "playlists";
+const char* const kBindataSection = "bindata";
+
+// Pictures for the bindata store: each value a file (relative to the library file's
+// directory unless absolute), stored under the MD5 of its bytes.
+bool readBindata(const Config::ConfigSection& section, const std::string& libraryPath,
+                 DaemonState& state, std::string& problem) {
+    const size_t slash = libraryPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : libraryPath.substr(0, slash + 1);
+    for (const Config::ConfigEntry& item : section.entries) {
+        if (item.keyword == "-") continue;
+        const std::string file =
+            !item.value.empty() && item.value[0] == '/' ? item.value : dir + item.value;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            problem = item.keyword + ": cannot read " + file;
+            return false;
+        }
+        state.addBindata(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return true;
+}
 
 bool isNumericKey(const std::string& key) {
     static const std::set<std::string> numeric = {
@@ -122,6 +145,11 @@ bool loadLibrary(const std::string& path, DaemonState& state, std::string& error
         if (section.name == kPlaylistsSection) {
             playlists = &section;  // read once every entry is known
             continue;
+        }
+        if (section.name == kBindataSection) {
+            if (readBindata(section, path, state, problem)) continue;
+            error = path + ": [" + section.name + "] " + problem;
+            return false;
         }
         if (section.name.empty() && onlyComments(section)) continue;  // the file's opening comments
         if (!parseInteger(section.name, 1, INT32_MAX, id)) {

@@ -23,7 +23,15 @@
 //   Later = empty        # a playlist without entries
 //
 // Without a [playlists] section there is one playlist, "Default", holding every entry
-// in file order.
+// in file order. A [bindata] section names picture files (NAME = PATH, relative to the
+// library file) for the bindata store, each under the MD5 of its bytes, which an
+// entry's "picture_front" names:
+//
+//   [bindata]
+//   cover = covers/low-tide.png
+//   [1]
+//   picture_front = 6914f3040531241aa680e6f88a0f0a73
+//   picture_front_mime = image/png
 #pragma once
 
 #include <cstdint>

@@ -239,6 +239,37 @@ Outcome registerValue(DaemonState& s, const Args& a) {
     return reply(Value::string(s.registerConfigValue(a[0].text, a[1].text)));
 }
 
+// The daemon opens whatever file a name names; only names it hands out are sent.
+bool badHash(const std::string& hash, Outcome& refused) {
+    bool ok = hash.size() == 32;
+    for (char c : hash) ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    if (!ok) refused = fault("bindata name that is not 32 lower-case hex digits: " + hash);
+    return !ok;
+}
+
+Outcome bindataRetrieve(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (badHash(a[0].text, refused)) return refused;
+    const std::string* bytes = s.bindata(a[0].text);
+    return bytes ? reply(Value::bin(*bytes)) : noneOrError("File not found!");
+}
+
+Outcome bindataAdd(DaemonState& s, const Args& a) {
+    return reply(Value::string(s.addBindata(a[0].text)));
+}
+
+Outcome bindataRemove(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (badHash(a[0].text, refused)) return refused;
+    return noneOrError(s.removeBindata(a[0].text) ? "" : "Couldn't remove file");
+}
+
+Outcome bindataList(DaemonState& s, const Args&) {
+    std::vector<Value> names;
+    for (const std::string& name : s.bindataNames()) names.push_back(Value::string(name));
+    return reply(Value::list(std::move(names)));
+}
+
 Outcome quit(DaemonState&, const Args&) {
     Outcome outcome = reply(Value::none());
     outcome.shutdown = true;
@@ -266,7 +297,8 @@ Outcome getInfo(DaemonState& s, const Args& a) {
 
 }  // namespace
 
-// argTypes: one letter per argument, 'i' INT64, 's' STRING, 'c' COLL, 'l' LIST, 'd' DICT.
+// argTypes: one letter per argument, 'i' INT64, 's' STRING, 'c' COLL, 'l' LIST, 'd' DICT,
+// 'b' BIN.
 struct Session::Command {
     uint32_t object;
     uint32_t command;
@@ -307,6 +339,10 @@ const Session::Command kCommands[] = {
     {obj::kConfig, cmd::kConfigSetValue, "set_value", "ss", setValue},
     {obj::kMedialib, cmd::kMedialibGetInfo, "get_info", "i", getInfo},
     {obj::kMain, cmd::kMainQuit, "quit", "", quit},
+    {obj::kBindata, cmd::kBindataRetrieve, "bindata_retrieve", "s", bindataRetrieve},
+    {obj::kBindata, cmd::kBindataAdd, "bindata_add", "b", bindataAdd},
+    {obj::kBindata, cmd::kBindataRemove, "bindata_remove", "s", bindataRemove},
+    {obj::kBindata, cmd::kBindataList, "bindata_list", "", bindataList},
     {obj::kSignal, cmd::kSignal, "signal", "i", nullptr},  // handled by the session itself
     {obj::kConfig, cmd::kConfigRegisterValue, "register_value", "ss", registerValue},
     {obj::kConfig, cmd::kConfigListValues, "list_values", "", listValues},
@@ -517,6 +553,7 @@ Outcome Session::run(const Command& command, const Args& args) {
                       : letter == 's' ? Type::String
                       : letter == 'l' ? Type::List
                       : letter == 'd' ? Type::Dict
+                      : letter == 'b' ? Type::Bin
                                       : Type::Coll;
         if (!args[i].is(wanted))
             return noneOrError("Error parsing arg " + std::to_string(i) + " in " + name);

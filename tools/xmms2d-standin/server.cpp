@@ -242,15 +242,24 @@ void Server::run() {
 
         // Handle the connections polled above before accepting new ones (their pollfds follow).
         size_t first = 1 + listeners_.size();
-        std::vector<bool> keep(connections_.size(), true);
+        std::vector<bool> keep(connections_.size(), true), reported(connections_.size(), false);
         for (size_t i = 0; i < connections_.size(); ++i) {
-            Connection& c = *connections_[i];
             short revents = watched[first + i].revents;
             if (revents & (POLLERR | POLLNVAL)) {
                 keep[i] = false;
-                continue;
+            } else if (revents & (POLLIN | POLLHUP)) {
+                keep[i] = receive(*connections_[i]);
             }
-            if (revents & (POLLIN | POLLHUP)) keep[i] = receive(c);
+            // Clients that went away are announced before anything the others asked in the
+            // same round is answered.
+            if (!keep[i]) {
+                state_.reportClient(connections_[i]->id, false);
+                reported[i] = true;
+            }
+        }
+        announce();
+        for (size_t i = 0; i < connections_.size(); ++i) {
+            Connection& c = *connections_[i];
             if (keep[i] && c.waiting() && Clock::now() >= c.due) {
                 logFrame(">", c, c.delayed);
                 c.out += c.delayed;
@@ -269,7 +278,7 @@ void Server::run() {
         }
         for (size_t i = connections_.size(); i-- > 0;) {
             if (keep[i]) continue;
-            state_.reportClient(connections_[i]->id, false);
+            if (!reported[i]) state_.reportClient(connections_[i]->id, false);
             connections_.erase(connections_.begin() + i);
         }
         announce();

@@ -133,6 +133,7 @@ int32_t DaemonState::addMedia(std::vector<Property> properties, int32_t id) {
         std::lower_bound(media_.begin(), media_.end(), id,
                          [](const MediaEntry& e, int32_t wanted) { return e.id < wanted; });
     media_.insert(place, std::move(entry));
+    ++mediaVersion_;
     return id;
 }
 

@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+// The MD5 of the bytes as 32 lower-case hex digits (bindata.cpp).
+std::string md5Hex(const std::string& data);
+
 // One value of a media library property, as one source reported it.
 struct Property {
     std::string key;     // "title", "duration", ...
@@ -161,6 +164,9 @@ public:
     const MediaEntry* media(int64_t id) const;
     // Every entry, in id order.
     const std::vector<MediaEntry>& allMedia() const { return media_; }
+    // Changes whenever an entry is added or its properties change, so that indexes of
+    // the media library know when to build themselves again.
+    uint64_t mediaVersion() const { return mediaVersion_; }
     // A playlist's entries by name ("_active" too); null for an unknown name.
     const std::vector<int32_t>* playlistIds(const std::string& name) const;
 
@@ -182,6 +188,12 @@ public:
     int64_t playlistPosition(const std::string& name) const;
     // A client said hello or went away.
     void reportClient(int64_t connection, bool connected);
+
+    // The bindata store (bindata.cpp): bytes by the MD5 of their content in lower-case hex.
+    std::string addBindata(const std::string& bytes);  // the name
+    const std::string* bindata(const std::string& hash) const;
+    bool removeBindata(const std::string& hash);
+    std::vector<std::string> bindataNames() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -210,6 +222,7 @@ private:
 
     Settings settings_;
     std::vector<MediaEntry> media_;  // in id order
+    uint64_t mediaVersion_ = 0;
     std::vector<Playlist> playlists_;
     size_t activeIndex_ = 0;
 
@@ -223,6 +236,7 @@ private:
     bool tickled_ = false;
 
     std::map<std::string, std::string> config_;
+    std::map<std::string, std::string> bindata_;  // hash -> bytes
     std::mt19937 random_{std::random_device{}()};
     std::vector<Change> changes_;
 };
