@@ -53,6 +53,7 @@
 
 #include "player/clientconfig.h"
 #include "player/equalizer.h"
+#include "player/library.h"
 #include "player/player.h"
 
 namespace xmmsclient {
@@ -110,7 +111,7 @@ struct DaemonLink {
     bool reconnects = true;
 };
 
-class Xmms2Control final : public Player {
+class Xmms2Control final : public Player, public Library {
 public:
     // Reads the client configuration and connects. Null when the first attempt
     // fails (unless the link reconnects and waits at start), with `failure`
@@ -206,6 +207,20 @@ public:
     // the first empty slot of the effect chain when no slot does; true when it did
     // so (it plays from the next track on).
     bool setEqualizerEnabled(bool on);
+    // Library (player/library.cpp): browsing, search, queueing and the
+    // playlists, each one request (queueing: a few) on the shared connection.
+    Found<ArtistList> artists() override;
+    Found<std::vector<LibraryAlbum>> albums(const std::optional<std::string>& artist) override;
+    Found<std::vector<LibraryTrack>> tracks(const Scope& scope, int start, int length) override;
+    Found<std::vector<LibraryTrack>> search(const std::string& text, int start,
+                                            int length) override;
+    std::string queue(Queueing how, const Target& what) override;
+    Found<std::vector<std::string>> playlists() override;
+    std::string loadPlaylist(const std::string& name) override;
+    std::string clearPlaylist(const std::string& name) override;
+    std::string removeEntry(int position) override;
+    std::string moveEntry(int from, int to) override;
+    unsigned long libraryChanges() override;
 
 private:
     class Exchange;
@@ -237,6 +252,9 @@ private:
     void followConfig();
     // Lists the equalizer's values unless they are known.
     void readEqualizer();
+    void followLibrary();
+    Found<std::vector<LibraryTrack>> queryTracks(const xmmsipc::Value& collection, int start,
+                                                 int length, bool withArtist);
     int readBroadcasts(bool fromSocket);
     void handleBroadcast(uint32_t which, const xmmsipc::Value& message);
     void queueEvent(const PlaylistEvent& event);
@@ -283,6 +301,8 @@ private:
     std::vector<PlaylistEvent> pending;  // for takeEvents
     bool reloadPending = false;          // pending holds a Reload
     bool updatePending = false;          // an UPDATE waits for the change that explains it
+    bool followingLibrary = false;
+    unsigned long libraryChangeCount = 0;  // media library and playlist-list changes seen
 };
 
 // Applies an Added, Removed or Moved event to ids read with playlistIds. False,

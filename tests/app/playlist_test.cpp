@@ -87,6 +87,8 @@ public:
         PlaylistView view(&graphics, &canvas);
         view.openFont(PlaylistView::kDefaultFontPath);
         view.useSkin(skin.sheets());
+        // The title bar holds the panel's tabs, the playlist's chosen.
+        view.setBar({"PLAYLIST", "LIBRARY", 0});
         view.setEntries(count, current, 0);
         view.press(100, 300, 0);
         view.move(100, 300 - kRowHeight * top, 0);
