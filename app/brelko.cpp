@@ -23,10 +23,12 @@
 #include <utility>
 
 #include "app/displays.h"
+#include "app/lowerpanel.h"
 #include "app/playlistmodel.h"
 #include "app/selfcheck.h"
 #include "config/log.h"
 #include "config/settings.h"
+#include "platform/holdtimer.h"
 #include "player/eqpresets.h"
 #include "player/xmms2control.h"
 
@@ -81,9 +83,20 @@ void MyApplication::showPlaylist(const char* fontPath) {
     filter.setPlaylist(&playlistView);
     // The equalizer stands at the top of the lower panel: right under the main
     // window, where a classic player puts its equalizer window too.
-    const LayoutRect& panel = skin.layout().panel;
-    eq.panel().setPlace({panel.x, panel.y, !skin.layout().classic()});
+    const LayoutRect& lower = skin.layout().panel;
+    eq.panel().setPlace({lower.x, lower.y, !skin.layout().classic()});
     eq.useSkin(skin.sheets());
+    if (!playlist) return;
+    auto timer = std::make_unique<HoldTimer>();
+    holdTimer = timer.get();
+    addSource(std::move(timer));
+    PlaylistModel* model = playlist.get();
+    LowerPanel::PlaylistRows rows{[model] { return model->size(); },
+                                  [model] { return model->current(); },
+                                  [model](int position) { return model->row(position); }};
+    panel = std::make_unique<LowerPanel>(playlistView, *daemonControl, std::move(rows),
+                                         [this] { holdTimer->arm(LowerPanel::kHoldMs); });
+    filter.setPanel(panel.get());
 }
 
 void MyApplication::createRefreshThread() {
@@ -124,15 +137,27 @@ void MyApplication::refresh(unsigned long tick) {
     // The view itself is shown or hidden by the touch on the PL button (present()).
     const bool listShown = skin.state().playlistShown;
     if (linked) eq.tick(daemon);
-    if (listShown && linked) {
+    if (listShown && linked && panel) {
         playlist->follow();
-        playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
-        playlist->fetch(playlistView.top(), playlistView.rows());
+        panel->prepare(std::time(nullptr));
+        if (panel->tab() == LowerPanel::Tab::Playlist && !panel->showsPlaylists())
+            playlist->fetch(playlistView.top(), playlistView.rows());
+        // Followed only once listed: the daemon hears nothing more before.
+        if (panel->followsLibrary()) {
+            const unsigned long changes = daemon.libraryChanges();
+            if (changes != libraryChangesSeen) {
+                libraryChangesSeen = changes;
+                panel->libraryChanged();
+                panel->prepare(std::time(nullptr));
+            }
+        }
+        // Ahead of the view: a drag finds its rows in hand.
+        panel->fetch(true);
     }
     screen.drawAndPresent([&] {
         skin.drawTick(changed || noticeChanged || RefreshThread::drawsTitle(tick), playTime,
                       linked);
-        playlistView.draw([this](int position) { return playlist->row(position); });
+        if (panel) playlistView.draw(panel->rows());
         eq.draw();
     });
 }
@@ -160,20 +185,25 @@ void MyApplication::present() {
     // next tick; the list from the rows the refresh thread has cached.
     const MainState state = skin.state();
     eq.show(state.eqShown, daemonControl.get(), state.playlistShown);
+    // The equalizer takes the top of the list's area; the list keeps the rest.
+    if (state.eqShown != listCovered) {
+        LayoutRect area = skin.layout().panel;
+        if (state.eqShown) {
+            area.y += eqpanel::kHeight;
+            area.height -= eqpanel::kHeight;
+        }
+        playlistView.setArea(area);
+        listCovered = state.eqShown;
+    }
+    if (panel && state.playlistShown) {
+        panel->prepare(std::time(nullptr));
+        // A new level's first screen, or the rows a drag brought into view.
+        panel->fetch();
+    }
     screen.drawAndPresent([&] {
         skin.drawTouched();
-        // The equalizer takes the top of the list's area; the list keeps the rest.
-        if (state.eqShown != listCovered) {
-            LayoutRect area = skin.layout().panel;
-            if (state.eqShown) {
-                area.y += eqpanel::kHeight;
-                area.height -= eqpanel::kHeight;
-            }
-            playlistView.setArea(area);
-            listCovered = state.eqShown;
-        }
         playlistView.setShown(state.playlistShown);
-        if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+        if (panel) playlistView.draw(panel->rows());
         eq.draw();
     });
 }
@@ -193,6 +223,8 @@ void MyApplication::afterPendingEvents(std::function<void()> then) {
 void MyApplication::close() {
     stopRefresh();
     visThread.reset();  // its id shut down before the program goes
+    filter.setPanel(nullptr);
+    panel.reset();
     playlist.reset();
     daemonControl.reset();
     refreshThread.reset();

@@ -33,6 +33,8 @@
 #include "skin/playlistview.h"
 
 class PlaylistModel;
+class LowerPanel;
+class HoldTimer;
 
 class MyApplication : public ZApplication, private EventFilter::Host {
 public:
@@ -100,6 +102,10 @@ private:
     // Destroyed in reverse: the thread stops before the player it asks goes.
     std::unique_ptr<Xmms2Control> daemonControl;
     std::unique_ptr<PlaylistModel> playlist;  // the refresh thread's
+    // The tabs, library and menus over the view; after the model it shows.
+    std::unique_ptr<LowerPanel> panel;
+    HoldTimer* holdTimer = nullptr;        // the event loop's; set once the panel shows
+    unsigned long libraryChangesSeen = 0;  // the refresh thread's
     // The track record of the refresh thread's fetches, reused for each.
     SongInfo track;
     // Whether the refresh thread last showed the daemon there.

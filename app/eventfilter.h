@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "app/panelinput.h"
 #include "platform/userevent.h"
 #include "player/player.h"
 #include "skin/eqpanel.h"
@@ -101,6 +102,9 @@ public:
     const FilterState& state() const { return state_; }
     // While shown, the view takes the touches that begin in its area.
     void setPlaylist(PlaylistView* view) { playlist = view; }
+    // The lower panel in the view's place: it takes those touches, the hold
+    // timer's event, typed characters, and keys while it has a menu open.
+    void setPanel(PanelInput* lower) { panel = lower; }
 
 private:
     void focusIn();
@@ -115,6 +119,8 @@ private:
     void touchPressed(unsigned int x, unsigned int y);
     void touchMoved(unsigned int x, unsigned int y);
     void touchReleased(unsigned int x, unsigned int y);
+    // A key closes the panel's open menu and does nothing else.
+    bool panelKey();
     // Carries out on the player what a touch meant; the player must exist.
     void apply(const TouchAction& action);
     // The skin's volume display from the player's level, if there is a player.
@@ -128,6 +134,7 @@ private:
     Host& host;
     FilterState state_;
     PlaylistView* playlist = nullptr;
+    PanelInput* panel = nullptr;
 };
 
 #endif

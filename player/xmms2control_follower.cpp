@@ -142,8 +142,21 @@ void Xmms2Control::handleBroadcast(uint32_t which, const Value& message) {
             queueEvent({PlaylistEvent::Reload});
             return;
         case broadcast::kMedialibEntryChanged:
+            ++libraryChangeCount;
             if (xmmsclient::readUint(content, id))
                 queueEvent({PlaylistEvent::InfoChanged, -1, -1, id});
+            return;
+        case broadcast::kMedialibEntryAdded:
+        case broadcast::kMedialibEntryRemoved:
+            ++libraryChangeCount;
+            return;
+        case broadcast::kCollectionChanged:
+            // Entries' changes of a playlist come as playlist broadcasts too;
+            // only playlists made, renamed or removed change the list of them.
+            if (xmmsclient::readString(property(content, "namespace"), text) &&
+                std::string(text) == "Playlists" &&
+                xmmsclient::readInt(property(content, "type"), type) && type != 1)
+                ++libraryChangeCount;
             return;
         default:
             break;

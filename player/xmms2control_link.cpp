@@ -154,6 +154,12 @@ void Xmms2Control::restore() {
         followingPlaylist = false;
         followPlaylist();
     }
+    if (followingLibrary) {
+        followingLibrary = false;
+        followLibrary();
+    }
+    // Another daemon, another library: whatever was shown is read anew.
+    ++libraryChangeCount;
     updatePending = false;
     queueEvent({PlaylistEvent::Reload});
     queueEvent({PlaylistEvent::AllInfoChanged});

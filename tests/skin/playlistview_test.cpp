@@ -320,11 +320,12 @@ TEST(PlaylistText, Latin1AndDurations) {
     } texts[] = {
         {"Plain ASCII", "Plain ASCII"},
         {"Bj\xC3\xB6rk - J\xC3\xB3ga", "Bj\xF6rk - J\xF3ga"},
-        {"\xE2\x82\xAC 5", "? 5"},            // beyond Latin-1
-        {"\xF0\x9F\x8E\xB5 song", "? song"},  // four bytes
-        {"caf\xE9 stays", "caf\xE9 stays"},   // already Latin-1
-        {"cut \xC3", "cut \xC3"},             // a sequence cut short
-        {"\xC3(", "\xC3("},                   // not followed by a continuation
+        {"\xE2\x82\xAC 5", "? 5"},                       // beyond Latin-1
+        {"\xF0\x9F\x8E\xB5 song", "? song"},             // four bytes
+        {"\xE2\x80\xB9 Back \xE2\x80\xBA", "< Back >"},  // single angle quotes
+        {"caf\xE9 stays", "caf\xE9 stays"},              // already Latin-1
+        {"cut \xC3", "cut \xC3"},                        // a sequence cut short
+        {"\xC3(", "\xC3("},                              // not followed by a continuation
     };
     for (const auto& t : texts) EXPECT_EQ(toLatin1(t.utf8), t.latin1) << t.utf8;
 
