@@ -41,5 +41,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${BRELKO_TRIPLET}/pkgconfig:/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# The target's loader and libraries for qemu-user.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELKO_QEMU} -L /usr/${BRELKO_TRIPLET})
+# qemu-user runs the programs with the target's multiarch loader and libraries
+# (/lib/ld-linux-*, /lib/TRIPLET, from the :ARCH packages). Not with -L /usr/TRIPLET:
+# that loader comes from the cross toolchain's libc, a different Debian revision than
+# the multiarch libc it would load, and their private loader state differs, so the
+# child of every fork() hangs (arm64) or crashes (armhf). "-L /" keeps qemu from
+# looking in its default prefix, which some guides point at /usr/TRIPLET.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELKO_QEMU} -L /)
