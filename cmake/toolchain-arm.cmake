@@ -19,8 +19,10 @@ elseif(BRELKO_ARCH STREQUAL "armhf")
   set(BRELKO_QEMU qemu-arm)
   # Debian's armhf baseline is ARMv7 with VFPv3-D16 and no NEON; boards we target all
   # have NEON, so the vector paths are built in rather than left to the baseline.
-  set(CMAKE_C_FLAGS_INIT "-mfpu=neon")
-  set(CMAKE_CXX_FLAGS_INIT "-mfpu=neon")
+  # -Wno-psabi: GCC notes on every std::vector of a struct that its passing changed in
+  # GCC 7.1; nothing built with an older compiler is linked here.
+  set(CMAKE_C_FLAGS_INIT "-mfpu=neon -Wno-psabi")
+  set(CMAKE_CXX_FLAGS_INIT "-mfpu=neon -Wno-psabi")
 else()
   message(FATAL_ERROR "BRELKO_ARCH must be arm64 or armhf, not '${BRELKO_ARCH}'")
 endif()

@@ -97,6 +97,12 @@ TEST(ConfigModel, StringGettersReturnStoredTextOrTheDefault) {
     EXPECT_EQ(config.getString("k", "d", "T"), "d");
 }
 
+// What strtol gives for `value`: itself where long holds it (64-bit), else the nearest
+// end of long (32-bit ARM).
+constexpr long saturatedToLong(long long value) {
+    return value > LONG_MAX ? LONG_MAX : value < LONG_MIN ? LONG_MIN : static_cast<long>(value);
+}
+
 TEST(ConfigModel, NumericGettersConvertLikeTheCLibrary) {
     struct Case {
         const char* text;
@@ -111,8 +117,8 @@ TEST(ConfigModel, NumericGettersConvertLikeTheCLibrary) {
         {"2.5e1x", 2, 2, 25},
         {"", 0, 0, 0},
         // Beyond int the result saturates like strtol does at long, instead of wrapping.
-        {"99999999999", INT_MAX, 99999999999L, 99999999999.0},
-        {"-99999999999", INT_MIN, -99999999999L, -99999999999.0},
+        {"99999999999", INT_MAX, saturatedToLong(99999999999LL), 99999999999.0},
+        {"-99999999999", INT_MIN, saturatedToLong(-99999999999LL), -99999999999.0},
         {"99999999999999999999", INT_MAX, LONG_MAX, 1e20},
     };
     for (const Case& c : cases) {
