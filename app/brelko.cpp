@@ -47,7 +47,8 @@ bool MyApplication::filterEvent(const UserEvent& event) {
     // Off the shown frame a touch keeps its place beyond the frame's edges (a
     // drag goes on), but never lands on the rows the screen does not show.
     if (event.isTouch() && !placement.toFrame(event.x, event.y, placed.x, placed.y) &&
-        placed.x >= 0 && placed.x < Canvas::WIDTH && placed.y >= 0 && placed.y < Canvas::HEIGHT)
+        placed.x >= 0 && placed.x < placement.frameWidth && placed.y >= 0 &&
+        placed.y < placement.frameHeight)
         placed.x = placed.y = -1;
     return filter.handle(placed) || ZApplication::filterEvent(placed);
 }
@@ -73,6 +74,7 @@ void MyApplication::showPlaylist(const char* fontPath) {
     // Without the font the rows stay blank, but taps and scrolling still work.
     if (!playlistView.openFont(fontPath))
         logErr("brelko: cannot open the playlist font %s\n", fontPath);
+    playlistView.setArea(skin.layout().panel);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
 }
@@ -108,7 +110,7 @@ void MyApplication::refresh(unsigned long tick) {
     if (listShown && linked) {
         playlist->follow();
         playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
-        playlist->fetch(playlistView.top(), PlaylistView::kRows);
+        playlist->fetch(playlistView.top(), playlistView.rows());
     }
     screen.drawAndPresent([&] {
         skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
@@ -190,8 +192,9 @@ int main(int argc, char** argv) {
     // Built in this order and destroyed in the reverse: the application
     // (which stops the refresh thread and lets go of the player) first, then
     // the skin, then the screen, which closes the device and prints the last lines.
-    Screen screen(std::move(display.output));
+    Screen screen(std::move(display.output), display.layout.width, display.layout.height);
     SkinManager skin;
+    skin.setLayout(display.layout);
 
     ApplicationOptions options;
     options.eventSocket = settings.events;

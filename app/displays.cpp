@@ -41,13 +41,31 @@ bool openFramebuffer(const Settings& settings, OpenedDisplay& display) {
     }
     logOut("FrameBuffer: %d\n", output->descriptor());
     display.placement = output->layout();
+    display.layout = layoutForCanvas(display.placement.frameWidth, display.placement.frameHeight,
+                                     display.placement.scale);
     display.output = std::move(output);
     return true;
 }
 
+// Without a screen to fit, the window and the null display take the layout
+// of a screen of the frame file's size when one is set (fb_size), else the
+// phone's; the window shows its canvas at the window scale.
+void useLayoutOfFrameSize(const Settings& settings, OpenedDisplay& display) {
+    if (settings.fbWidth > 0 &&
+        chooseLayout(settings.fbWidth, settings.fbHeight, 0, 1, display.layout))
+        display.layout = layoutForCanvas(display.layout.width, display.layout.height);
+    FramebufferLayout& placed = display.placement;
+    placed.width = placed.frameWidth = display.layout.width;
+    placed.height = placed.frameHeight = placed.rows = display.layout.height;
+    placed.stride = placed.width * Canvas::BYTES_PER_PIXEL;
+}
+
 bool openWindow(const Settings& settings, OpenedDisplay& display) {
+    useLayoutOfFrameSize(settings, display);
     WindowSettings options;
     options.scale = settings.windowScale;
+    options.width = display.layout.width;
+    options.height = display.layout.height;
     std::string error;
     std::unique_ptr<DesktopWindow> window = DesktopWindow::open(options, error);
     if (!window) {
@@ -59,7 +77,8 @@ bool openWindow(const Settings& settings, OpenedDisplay& display) {
     return true;
 }
 
-bool openNull(const Settings&, OpenedDisplay& display) {
+bool openNull(const Settings& settings, OpenedDisplay& display) {
+    useLayoutOfFrameSize(settings, display);
     display.output = std::make_unique<NullOutput>();
     return true;
 }

@@ -21,6 +21,7 @@
 #include "display/fboutput.h"
 #include "display/output.h"
 #include "platform/inputsource.h"
+#include "skin/layout.h"
 
 struct OpenedDisplay {
     // Null for a framebuffer file that does not open: the program runs
@@ -32,8 +33,10 @@ struct OpenedDisplay {
     bool readsInputDevices = false;
     // Where the frame sits on the screen: every touch, in screen pixels, is
     // mapped back through it (the window's own input is already in frame
-    // pixels, so there it is the plain 240 x 320 frame).
+    // pixels, so there it is the plain frame).
     FramebufferLayout placement;
+    // The layout drawn: its canvas is placement's frame.
+    Layout layout;
 };
 
 // Opens the backend that settings.display names. False, after one line on

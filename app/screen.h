@@ -29,8 +29,10 @@ class Screen {
 public:
     // The framebuffer of $FRAMEBUFFER (or /dev/fb0), as the phone had.
     Screen() : drawing(&canvas_) {}
-    explicit Screen(std::unique_ptr<DisplayOutput> output)
-        : canvas_(std::move(output)), drawing(&canvas_) {}
+    // Frames of width x height (the layout's canvas) go to `output`.
+    explicit Screen(std::unique_ptr<DisplayOutput> output, int width = Canvas::WIDTH,
+                    int height = Canvas::HEIGHT)
+        : canvas_(std::move(output), width, height), drawing(&canvas_) {}
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 

@@ -133,9 +133,10 @@ void Canvas::convertRow(unsigned char* dst, const unsigned char* src, int count,
 void Canvas::drawImage(PngImage* image, unsigned short x, unsigned short y, unsigned char red,
                        unsigned char green, unsigned char blue) {
     unsigned char* pixels = image->getImage();
-    if (x >= WIDTH || y >= HEIGHT || !pixels) return;
-    unsigned int columns = std::min<unsigned int>(image->getWidth(), WIDTH - x);
-    unsigned int rows = std::min<unsigned int>(image->getHeight(), HEIGHT - y);
+    const unsigned int canvasWidth = unsigned(width), canvasHeight = unsigned(height);
+    if (x >= canvasWidth || y >= canvasHeight || !pixels) return;
+    unsigned int columns = std::min<unsigned int>(image->getWidth(), canvasWidth - x);
+    unsigned int rows = std::min<unsigned int>(image->getHeight(), canvasHeight - y);
     blit(image, pixels, 0, 0, columns, rows, x, y, red, green, blue);
 }
 
@@ -146,13 +147,16 @@ void Canvas::drawImage(PngImage* image, unsigned short srcX, unsigned short srcY
     unsigned char* pixels = image->getImage();
     unsigned int sheetWidth = image->getWidth();
     unsigned int sheetHeight = image->getHeight();
-    if (dstX >= WIDTH || dstY >= HEIGHT || width == 0 || height == 0 || srcX >= sheetWidth ||
-        srcY >= sheetHeight || !pixels)
+    const unsigned int canvasWidth = unsigned(this->width), canvasHeight = unsigned(this->height);
+    if (dstX >= canvasWidth || dstY >= canvasHeight || width == 0 || height == 0 ||
+        srcX >= sheetWidth || srcY >= sheetHeight || !pixels)
         return;
     // The screen clip and the sheet clip, in unsigned arithmetic wide enough
     // that a source origin near 65535 cannot wrap.
-    unsigned int columns = std::min({unsigned(width), WIDTH - unsigned(dstX), sheetWidth - srcX});
-    unsigned int rows = std::min({unsigned(height), HEIGHT - unsigned(dstY), sheetHeight - srcY});
+    unsigned int columns =
+        std::min({unsigned(width), canvasWidth - unsigned(dstX), sheetWidth - srcX});
+    unsigned int rows =
+        std::min({unsigned(height), canvasHeight - unsigned(dstY), sheetHeight - srcY});
     blit(image, pixels, srcX, srcY, columns, rows, dstX, dstY, red, green, blue);
 }
 
@@ -163,7 +167,8 @@ void Canvas::blit(PngImage* image, unsigned char* pixels, unsigned int srcX, uns
     const size_t rowBytes = image->getRowBytes();
     const int channels = image->getChannels();
     const unsigned char* src = pixels + srcY * rowBytes + size_t(srcX) * channels;
-    unsigned char* dst = buffer + dstY * ROW_BYTES + dstX * BYTES_PER_PIXEL;
-    for (unsigned int r = 0; r < rows; ++r, src += rowBytes, dst += ROW_BYTES)
+    const size_t canvasRowBytes = size_t(this->rowBytes());
+    unsigned char* dst = buffer.data() + dstY * canvasRowBytes + dstX * BYTES_PER_PIXEL;
+    for (unsigned int r = 0; r < rows; ++r, src += rowBytes, dst += canvasRowBytes)
         convertRow(dst, src, static_cast<int>(columns), channels, red, green, blue);
 }

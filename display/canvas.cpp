@@ -12,9 +12,11 @@
 
 Canvas::Canvas() : Canvas(openFramebufferOutput(framebufferPath())) {}
 
-Canvas::Canvas(std::unique_ptr<DisplayOutput> output) : output(std::move(output)) {
-    memset(buffer, 0, sizeof buffer);
-}
+Canvas::Canvas(std::unique_ptr<DisplayOutput> output, int width, int height)
+    : output(std::move(output)),
+      width(width),
+      height(height),
+      buffer(size_t(width) * height * BYTES_PER_PIXEL) {}
 
 Canvas::~Canvas() {
     logOut("Destroying canvas ... \n");
@@ -25,19 +27,19 @@ Canvas::~Canvas() {
 void Canvas::clear(unsigned char red, unsigned char green, unsigned char blue) {
     unsigned char pixel[BYTES_PER_PIXEL];
     pack(pixel, red, green, blue);
-    for (int i = 0; i < BUFFER_SIZE; i += BYTES_PER_PIXEL)
-        memcpy(buffer + i, pixel, BYTES_PER_PIXEL);
+    for (size_t i = 0; i < buffer.size(); i += BYTES_PER_PIXEL)
+        memcpy(buffer.data() + i, pixel, BYTES_PER_PIXEL);
 }
 
 void Canvas::setPixel(unsigned short x, unsigned short y, unsigned char red, unsigned char green,
                       unsigned char blue) {
-    if (x < WIDTH && y < HEIGHT)
-        pack(buffer + y * ROW_BYTES + x * BYTES_PER_PIXEL, red, green, blue);
+    if (x < width && y < height)
+        pack(buffer.data() + y * rowBytes() + x * BYTES_PER_PIXEL, red, green, blue);
 }
 
 void Canvas::setPixelWhite(unsigned short x, unsigned short y) {
-    if (x < WIDTH && y < HEIGHT) {
-        unsigned char* p = buffer + y * ROW_BYTES + x * BYTES_PER_PIXEL;
+    if (x < width && y < height) {
+        unsigned char* p = buffer.data() + y * rowBytes() + x * BYTES_PER_PIXEL;
         p[0] = 0xFF;
         p[1] = 0xFF;
         p[2] = 0x03;
@@ -47,5 +49,5 @@ void Canvas::setPixelWhite(unsigned short x, unsigned short y) {
 void Canvas::paint() {
     // A refused frame needs no handling here: the output sends the whole
     // next one, which repairs whatever this one left behind.
-    if (output) output->present(buffer);
+    if (output) output->present(buffer.data());
 }

@@ -1,5 +1,7 @@
-// The program's one screen: a 240 x 320 back buffer in the framebuffer's own
-// packed 18-bit layout, handed to one display output by paint().
+// The program's one screen: a back buffer in the framebuffer's own packed
+// 18-bit layout, handed to one display output by paint(). Its size is the
+// layout's (skin/layout.h): the phone's 240 x 320 by default, the classic
+// window's 275 columns as tall as the screen allows.
 //
 // Draw with setPixel()/setPixelWhite()/drawImage(), then call paint().
 // Canvas() opens the framebuffer output: /dev/fb0, or the path in the
@@ -12,12 +14,14 @@
 #define DISPLAY_CANVAS_H
 
 #include <memory>
+#include <vector>
 
 class DisplayOutput;
 class PngImage;
 
 class Canvas {
 public:
+    // The phone layout's size, the default.
     static constexpr int WIDTH = 240;
     static constexpr int HEIGHT = 320;
     static constexpr int BYTES_PER_PIXEL = 3;
@@ -26,8 +30,8 @@ public:
 
     // Opens the framebuffer output, printing its two start-up lines.
     Canvas();
-    // Presents to `output`; null draws nowhere.
-    explicit Canvas(std::unique_ptr<DisplayOutput> output);
+    // Presents frames of width x height to `output`; null draws nowhere.
+    explicit Canvas(std::unique_ptr<DisplayOutput> output, int width = WIDTH, int height = HEIGHT);
     // Prints "Destroying canvas ... " and "Destroyed canvas ... " with the
     // output closed between them.
     ~Canvas();
@@ -53,11 +57,12 @@ public:
     // Presents the back buffer to the output.
     void paint();
 
-    int getWidth() const { return WIDTH; }
-    int getHeight() const { return HEIGHT; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int rowBytes() const { return width * BYTES_PER_PIXEL; }
 
     // Read access to the back buffer, for tests and screenshots.
-    const unsigned char* getBuffer() const { return buffer; }
+    const unsigned char* getBuffer() const { return buffer.data(); }
 
     // Stores the packed pixel of an 8-bit colour at dst (3 bytes): 6 bits per
     // component, red in bits 12-17, green 6-11, blue 0-5, low byte first.
@@ -79,7 +84,8 @@ private:
               unsigned char red, unsigned char green, unsigned char blue);
 
     std::unique_ptr<DisplayOutput> output;
-    unsigned char buffer[BUFFER_SIZE];
+    int width, height;
+    std::vector<unsigned char> buffer;
 };
 
 #endif

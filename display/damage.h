@@ -7,8 +7,9 @@
 //       write row s.row, pixels s.first .. s.last - 1
 //   damage.invalidate();   // after a failed write: the next update is whole
 //
-// Frames are the canvas's packed back buffer (Canvas::HEIGHT rows of
-// Canvas::ROW_BYTES). Not thread-safe; one owner presents with it.
+// Frames are the canvas's packed back buffer (height rows of width packed
+// pixels; the phone's 240 x 320 by default). Not thread-safe; one owner
+// presents with it.
 #ifndef DISPLAY_DAMAGE_H
 #define DISPLAY_DAMAGE_H
 
@@ -22,7 +23,7 @@ public:
         int last;   // one past the last changed pixel
     };
 
-    FrameDamage();
+    explicit FrameDamage(int width = 240, int height = 320);
     // The spans where `frame` differs from the previous frame given, and
     // remembers `frame`. Every row whole on the first call and after
     // invalidate().
@@ -31,6 +32,7 @@ public:
     void invalidate() { known = false; }
 
 private:
+    int width, height;
     std::vector<unsigned char> previous;
     std::vector<Span> spans;
     bool known = false;

@@ -12,7 +12,10 @@
 std::string FramebufferLayout::problem() const {
     if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270)
         return "rotation " + std::to_string(rotation) + " is not 0, 90, 180 or 270";
-    if (rows < 1 || rows > Canvas::HEIGHT)
+    if (frameWidth < 1 || frameHeight < 1)
+        return "a frame of " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight) +
+               " pixels cannot be shown";
+    if (rows < 1 || rows > frameHeight)
         return std::to_string(rows) + " rows of the frame cannot be shown";
     if (scale < 1) return "scale " + std::to_string(scale) + " is not a positive whole number";
     if (width < 0 || height < 0 || offset < 0 || long(stride) < long(width) * bytesPerPixel(format))
@@ -25,19 +28,19 @@ std::string FramebufferLayout::problem() const {
     return "";
 }
 
-void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows) {
+void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows, int width) {
     switch (rotation) {
         case 90:
             turnedX = rows - 1 - y;
             turnedY = x;
             return;
         case 180:
-            turnedX = Canvas::WIDTH - 1 - x;
+            turnedX = width - 1 - x;
             turnedY = rows - 1 - y;
             return;
         case 270:
             turnedX = y;
-            turnedY = Canvas::WIDTH - 1 - x;
+            turnedY = width - 1 - x;
             return;
         default:
             turnedX = x;
@@ -62,11 +65,11 @@ bool FramebufferLayout::toFrame(int screenX, int screenY, int& x, int& y) const 
             y = rows - 1 - turnedX;
             break;
         case 180:
-            x = Canvas::WIDTH - 1 - turnedX;
+            x = frameWidth - 1 - turnedX;
             y = rows - 1 - turnedY;
             break;
         case 270:
-            x = Canvas::WIDTH - 1 - turnedY;
+            x = frameWidth - 1 - turnedY;
             y = turnedX;
             break;
         default:
@@ -78,7 +81,7 @@ bool FramebufferLayout::toFrame(int screenX, int screenY, int& x, int& y) const 
 
 void FramebufferLayout::toScreen(int x, int y, int& screenX, int& screenY) const {
     int turnedX, turnedY;
-    turnPoint(rotation, x, y, turnedX, turnedY, rows);
+    turnPoint(rotation, x, y, turnedX, turnedY, rows, frameWidth);
     screenX = originX() + turnedX * scale;
     screenY = originY() + turnedY * scale;
 }
@@ -93,9 +96,14 @@ bool fitFrame(FramebufferLayout& layout, int maxScale, std::string& error) {
     const bool sideways = layout.rotation % 180 != 0;
     const int across = sideways ? layout.height : layout.width;
     const int down = sideways ? layout.width : layout.height;
+    const bool classic = across >= kClassicFrameWidth;
+    layout.frameWidth = classic ? kClassicFrameWidth : Canvas::WIDTH;
     layout.scale =
-        std::max(1, std::min({maxScale, across / Canvas::WIDTH, down / kSmallestScreen}));
-    layout.rows = std::min(Canvas::HEIGHT, down / layout.scale);
+        std::max(1, std::min({maxScale, across / layout.frameWidth, down / kSmallestScreen}));
+    // The classic frame takes every row the screen has; the phone's stays 320
+    // rows, of which a short screen shows the top ones.
+    layout.frameHeight = classic ? down / layout.scale : Canvas::HEIGHT;
+    layout.rows = std::min(layout.frameHeight, down / layout.scale);
     error = layout.problem();
     return error.empty();
 }
@@ -105,7 +113,8 @@ FramebufferOutput::FramebufferOutput(int fd, const FramebufferLayout& layout, Ac
       shape(layout),
       originX(layout.originX()),
       originY(layout.originY()),
-      converted(size_t(Canvas::WIDTH) * 4) {
+      converted(size_t(layout.frameWidth) * 4),
+      damage(layout.frameWidth, layout.frameHeight) {
     const size_t screenBytes = size_t(shape.height) * shape.stride;
     if (access == Map) {
         mappedBytes = size_t(shape.offset) + screenBytes;
@@ -151,14 +160,16 @@ void FramebufferOutput::paintBackground() {
 void FramebufferOutput::place(const unsigned char* frame, const FrameDamage::Span& span) {
     if (span.row >= shape.rows) return;  // below the rows the screen shows
     const int bpp = bytesPerPixel(shape.format), k = shape.scale, count = span.last - span.first;
-    const unsigned char* packed =
-        frame + span.row * Canvas::ROW_BYTES + span.first * Canvas::BYTES_PER_PIXEL;
+    const unsigned char* packed = frame +
+                                  size_t(span.row) * shape.frameWidth * Canvas::BYTES_PER_PIXEL +
+                                  span.first * Canvas::BYTES_PER_PIXEL;
     // The first pixel's place in the turned frame, the step to the next one's
     // and the last one's.
     int x, y, nextX, nextY, lastX, lastY;
-    turnPoint(shape.rotation, span.first, span.row, x, y, shape.rows);
-    turnPoint(shape.rotation, span.first + 1, span.row, nextX, nextY, shape.rows);
-    turnPoint(shape.rotation, span.last - 1, span.row, lastX, lastY, shape.rows);
+    const int rows = shape.rows, columns = shape.frameWidth;
+    turnPoint(shape.rotation, span.first, span.row, x, y, rows, columns);
+    turnPoint(shape.rotation, span.first + 1, span.row, nextX, nextY, rows, columns);
+    turnPoint(shape.rotation, span.last - 1, span.row, lastX, lastY, rows, columns);
     markDirty(originY + std::min(y, lastY) * k, originY + (std::max(y, lastY) + 1) * k,
               originX + std::min(x, lastX) * k, originX + (std::max(x, lastX) + 1) * k);
 

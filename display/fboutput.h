@@ -39,13 +39,17 @@ struct FramebufferLayout {
     PixelFormat format = PixelFormat::Packed18;
     int rotation = 0;  // clockwise turn of the frame: 0, 90, 180 or 270
     int scale = 1;     // each frame pixel becomes scale x scale device pixels
-    // The frame's rows shown, from the top: fewer than Canvas::HEIGHT on a
+    // The frame (the canvas) as drawn: the phone's 240 x 320, or the classic
+    // window's 275 columns (see fitFrame()).
+    int frameWidth = Canvas::WIDTH;
+    int frameHeight = Canvas::HEIGHT;
+    // The frame's rows shown, from the top: fewer than frameHeight on a
     // screen too short for the whole lower panel.
     int rows = Canvas::HEIGHT;
 
     // The frame's size on the screen once turned and scaled.
-    int placedWidth() const { return (rotation % 180 ? rows : Canvas::WIDTH) * scale; }
-    int placedHeight() const { return (rotation % 180 ? Canvas::WIDTH : rows) * scale; }
+    int placedWidth() const { return (rotation % 180 ? rows : frameWidth) * scale; }
+    int placedHeight() const { return (rotation % 180 ? frameWidth : rows) * scale; }
     // The placed frame's top left corner on the screen: centred.
     int originX() const { return (width - placedWidth()) / 2; }
     int originY() const { return (height - placedHeight()) / 2; }
@@ -63,17 +67,22 @@ struct FramebufferLayout {
 
 // The smallest screen the picture is drawn on, in either direction.
 inline constexpr int kSmallestScreen = Canvas::WIDTH;
+// The classic main window's width: a screen at least this wide (once turned)
+// gets the classic layout's frame, this wide and as tall as the screen
+// allows at the chosen scale; a narrower one the phone's 240 x 320 frame.
+inline constexpr int kClassicFrameWidth = 275;
 
-// Chooses layout.scale, the largest up to `maxScale` at which the frame's
-// width and at least kSmallestScreen of its rows fit the screen turned by
-// layout.rotation, and layout.rows, as many as then fit. False with a one-line
-// `error` naming the screen's size and the smallest supported when even
-// scale 1 does not fit.
+// Chooses the frame's shape (frameWidth, frameHeight; see kClassicFrameWidth),
+// layout.scale, the largest up to `maxScale` at which the frame's width and at
+// least kSmallestScreen of its rows fit the screen turned by layout.rotation,
+// and layout.rows, as many as then fit. False with a one-line `error` naming
+// the screen's size and the smallest supported when even scale 1 does not fit.
 bool fitFrame(FramebufferLayout& layout, int maxScale, std::string& error);
 
-// Where frame pixel (x, y) lands in the frame of `rows` rows turned by
-// `rotation`; the turned frame is rows x 240 for 90 and 270.
-void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows = Canvas::HEIGHT);
+// Where frame pixel (x, y) lands in the frame of `rows` rows and `width`
+// columns turned by `rotation`; the turned frame is rows x width for 90 and 270.
+void turnPoint(int rotation, int x, int y, int& turnedX, int& turnedY, int rows = Canvas::HEIGHT,
+               int width = Canvas::WIDTH);
 
 class FramebufferOutput : public DisplayOutput {
 public:

@@ -1,11 +1,12 @@
 # Writes OUTPUT, a C++ source defining builtinSkinFiles (skin/builtinskin.h)
 # with the bytes of every file in FILES (a ;-list of paths), named by their
-# file names. Run as: cmake -DOUTPUT=... -DFILES=... -P embedfiles.cmake
+# paths below BASE ("MAIN.PNG", "classic/MAIN.PNG").
+# Run as: cmake -DOUTPUT=... -DBASE=... -DFILES=... -P embedfiles.cmake
 set(arrays "")
 set(entries "")
 set(index 0)
 foreach(path ${FILES})
-  get_filename_component(name ${path} NAME)
+  file(RELATIVE_PATH name ${BASE} ${path})
   file(READ ${path} hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(APPEND arrays "const unsigned char file${index}[] = {${bytes}};\n")

@@ -8,7 +8,8 @@
 //
 // Presses and moves say in `taken` whether their control takes the touch;
 // releases, the time display, the PL button and the close box report an
-// action (None for nothing).
+// action (None for nothing). Each takes the layout's sprite table, the
+// phone's by default.
 #pragma once
 
 #include "skin/mainstate.h"
@@ -22,20 +23,30 @@ struct Hit {
 
 namespace hittest {
 
-Hit timePressed(const MainState& s, unsigned int x, unsigned int y);            // ToggleTimeMode
-Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y);  // TogglePlaylist
-Hit volumePressed(const MainState& s, unsigned int x, unsigned int y);
-Hit volumeMoved(const MainState& s, unsigned int x);
-Hit volumeReleased(const MainState& s, unsigned int x);  // SetVolume
+Hit timePressed(const MainState& s, unsigned int x, unsigned int y,
+                const MainGeometry& g = phoneGeometry());  // ToggleTimeMode
+Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y,
+                          const MainGeometry& g = phoneGeometry());  // TogglePlaylist
+Hit volumePressed(const MainState& s, unsigned int x, unsigned int y,
+                  const MainGeometry& g = phoneGeometry());
+Hit volumeMoved(const MainState& s, unsigned int x, const MainGeometry& g = phoneGeometry());
+Hit volumeReleased(const MainState& s, unsigned int x,
+                   const MainGeometry& g = phoneGeometry());  // SetVolume
 // Seeking only while playing, and within a known length (not in a stream).
-Hit progressPressed(const MainState& s, unsigned int x, unsigned int y);
-Hit progressMoved(const MainState& s, unsigned int x);
-Hit progressReleased(const MainState& s, unsigned int x);  // Seek
+Hit progressPressed(const MainState& s, unsigned int x, unsigned int y,
+                    const MainGeometry& g = phoneGeometry());
+Hit progressMoved(const MainState& s, unsigned int x, const MainGeometry& g = phoneGeometry());
+Hit progressReleased(const MainState& s, unsigned int x,
+                     const MainGeometry& g = phoneGeometry());  // Seek
 // The transport buttons and shuffle/repeat: held while the finger is on them.
-Hit controlPressed(const MainState& s, unsigned int x, unsigned int y);
-Hit controlMoved(const MainState& s, unsigned int x, unsigned int y);
+Hit controlPressed(const MainState& s, unsigned int x, unsigned int y,
+                   const MainGeometry& g = phoneGeometry());
+Hit controlMoved(const MainState& s, unsigned int x, unsigned int y,
+                 const MainGeometry& g = phoneGeometry());
 // The button under the finger at release time acts, if any.
-Hit controlReleased(const MainState& s, unsigned int x, unsigned int y);
-Hit closePressed(const MainState& s, unsigned int x, unsigned int y);  // Close
+Hit controlReleased(const MainState& s, unsigned int x, unsigned int y,
+                    const MainGeometry& g = phoneGeometry());
+Hit closePressed(const MainState& s, unsigned int x, unsigned int y,
+                 const MainGeometry& g = phoneGeometry());  // Close
 
 }  // namespace hittest

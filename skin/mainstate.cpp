@@ -13,8 +13,6 @@ namespace {
 // Drawn after the title so that a scrolling title is followed by blanks.
 const char titleSeparator[] = "\t\t\t\t ";
 const unsigned int separatorLength = sizeof titleSeparator - 1;
-// Title glyphs shown at once from titleLeft; longer titles scroll.
-const unsigned int titleWindow = 17;
 // The scroll position of a new title: its beginning, held for five draws.
 const int scrollStart = -5;
 
@@ -24,7 +22,7 @@ std::string_view shownTitle(const MainState& s) {
 
 // The piece of title + separator shown at the scroll position, without
 // blanks; its length.
-unsigned int textPiece(const MainState& s, TitlePiece& piece) {
+unsigned int textPiece(const MainState& s, TitlePiece& piece, unsigned int titleWindow) {
     const std::string_view text = shownTitle(s);
     const unsigned int n = static_cast<unsigned int>(text.size());
     const unsigned int start = n > titleWindow && s.titleScroll > 0 ? s.titleScroll : 0;
@@ -65,23 +63,24 @@ MainState withStatus(MainState s, int status, bool shuffle, bool repeat) {
     return s;
 }
 
-MainState withVolumeLevel(MainState s, unsigned int level) {
+MainState withVolumeLevel(MainState s, unsigned int level, const MainGeometry& g) {
     const unsigned int shown = std::min<unsigned int>(level, volMaxVal);
-    s.volumeX = static_cast<int>(static_cast<unsigned int>(volMaxPos) * shown / volMaxVal);
+    s.volumeX = static_cast<int>(static_cast<unsigned int>(g.volumeTravel) * shown / volMaxVal);
     return s;
 }
 
-MainState withVolumeX(MainState s, int x) {
-    s.volumeX = std::clamp(x - volGuideBaseX, 0, volMaxPos);
+MainState withVolumeX(MainState s, int x, const MainGeometry& g) {
+    s.volumeX = std::clamp(x - (g.volumeX + g.volumeThumbWidth / 2), 0, g.volumeTravel);
     return s;
 }
 
-MainState withProgressX(MainState s, int x) {
-    s.progressX = std::clamp(x, prBarGuideBaseX, prBarGuideBaseX + prBarMaxPos);
+MainState withProgressX(MainState s, int x, const MainGeometry& g) {
+    const int first = g.seekX + g.seekThumbWidth / 2;
+    s.progressX = std::clamp(x, first, first + g.seekWidth - g.seekThumbWidth);
     return s;
 }
 
-MainState scrollTitle(MainState s) {
+MainState scrollTitle(MainState s, unsigned int titleWindow) {
     const unsigned int n = static_cast<unsigned int>(shownTitle(s).size());
     if (n > titleWindow) {
         s.titleScroll++;
@@ -89,13 +88,13 @@ MainState scrollTitle(MainState s) {
     }
     s.titleBlanks = s.titleCells;
     TitlePiece piece;
-    s.titleCells = textPiece(s, piece);
+    s.titleCells = textPiece(s, piece, titleWindow);
     return s;
 }
 
-TitlePiece titlePiece(const MainState& s) {
+TitlePiece titlePiece(const MainState& s, unsigned int glyphs) {
     TitlePiece piece;
-    unsigned int count = textPiece(s, piece);
+    unsigned int count = textPiece(s, piece, glyphs);
     // Blanks over the cells a longer piece covered, so that no glyph of an
     // earlier title stays to the right of this one.
     while (count < s.titleBlanks && count + 1 < piece.size()) piece[count++] = ' ';

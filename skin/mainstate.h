@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "skin/layout.h"
+
 struct MainState {
     // The song, from the daemon.
     unsigned int songLength = 0;  // seconds; 0 for a stream or an entry without a length
@@ -37,10 +39,10 @@ struct MainState {
     // Touch state.
     bool playlistShown = true;  // the playlist view shows; its PL button lit
     int timeMode = 0;           // 0 elapsed, 1 remaining
-    int volumeX = 0;            // the volume thumb, 0..volMaxPos
+    int volumeX = 0;            // the volume thumb, 0..the layout's travel
     bool volumePressed = false;
     bool progressDragging = false;
-    int progressX = 0;  // the held seek thumb's centre, 31..213
+    int progressX = 0;  // the held seek thumb's centre, 31..213 (phone)
     bool controlBtnPressed = false;
     int controlBtnIndex = -1;  // the held transport button 0..4, -1 for none
     bool shufflePressed = false;
@@ -60,19 +62,22 @@ MainState withSongInfo(MainState s, unsigned int length, const char* title, unsi
 MainState withStatus(MainState s, int status, bool shuffle, bool repeat);
 // The daemon's volume level as the thumb; levels above volume::kMax (another
 // client may set up to 100) show as the full bar.
-MainState withVolumeLevel(MainState s, unsigned int level);
+// The thumbs' positions are in the pixels of the layout `g` (the phone's by
+// default).
+MainState withVolumeLevel(MainState s, unsigned int level, const MainGeometry& g = phoneGeometry());
 // The thumbs under a touch at screen column x, kept on their bars.
-MainState withVolumeX(MainState s, int x);
-MainState withProgressX(MainState s, int x);
+MainState withVolumeX(MainState s, int x, const MainGeometry& g = phoneGeometry());
+MainState withProgressX(MainState s, int x, const MainGeometry& g = phoneGeometry());
 
 // The title one draw further: the scroll position advanced (a long title
 // rests at its start for five draws, then moves a glyph per draw) and the
-// cells the new piece covers.
-MainState scrollTitle(MainState s);
-// The title piece at the current scroll position: 17 glyphs of a long title,
-// a short one whole with its separator, blanks over what the previous piece
-// covered beyond it; terminated.
-using TitlePiece = std::array<char, 23>;
-TitlePiece titlePiece(const MainState& s);
+// cells the new piece covers. `glyphs` is the title area's width in glyphs:
+// 17 in the phone layout, 31 in the classic one.
+MainState scrollTitle(MainState s, unsigned int glyphs = 17);
+// The title piece at the current scroll position: `glyphs` glyphs of a long
+// title, a short one whole with its separator, blanks over what the previous
+// piece covered beyond it; terminated.
+using TitlePiece = std::array<char, 40>;
+TitlePiece titlePiece(const MainState& s, unsigned int glyphs = 17);
 // The title's text as the skin shows it: upper case, as the bytes are.
 std::string upperTitle(const char* text);

@@ -74,16 +74,38 @@ void drawField(SkinSheets& sheets, Graphics& g, const char* text, int x, int y) 
     }
 }
 
+// The sheets a layout's sprite table cuts from: the converted ones, or the
+// classic ones; the fonts and the playlist frame are shared.
+struct Art {
+    PngImage *main, *titleBar, *cButtons, *posBar, *volume, *shuffleRep, *playPause, *monoStereo;
+};
+Art artFor(SkinSheets& sheets, const MainGeometry& at) {
+    if (at.classicSheets) {
+        ClassicSheets& c = sheets.classic;
+        return {&c.mainImage,   &c.titleBarImage,   &c.cButtonsImage,  &c.posBarImage,
+                &c.volumeImage, &c.shuffleRepImage, &c.playPauseImage, &c.monoStereoImage};
+    }
+    return {&sheets.mainImage,      &sheets.titleBarImage,  &sheets.cButtonsImage,
+            &sheets.posBarImage,    &sheets.volumeImage,    &sheets.shuffleRepImage,
+            &sheets.playPauseImage, &sheets.monoStereoImage};
+}
+
 }  // namespace
 
 namespace mainwindow {
 
-void drawMain(SkinSheets& sheets, Graphics& g) {
-    g.drawImage(&sheets.mainImage, 0, baseY);
-    g.drawImage(&sheets.titleBarImage, 27, 0, 240, titleBarHeigth, 0, 0);
+void drawMain(SkinSheets& sheets, Graphics& g, const MainGeometry& at) {
+    const Art art = artFor(sheets, at);
+    if (at.mainRows == 0)
+        g.drawImage(art.main, 0, 0);
+    else
+        g.drawImage(art.main, 0, 0, art.main->getWidth(), at.mainRows, 0, 0);
+    g.drawImage(art.titleBar, at.titleSrcX, 0, at.titleWidth, at.titleHeight, 0, 0);
 }
 
-void drawProgressBar(SkinSheets& sheets, const MainState& s, unsigned int seconds, Graphics& g) {
+void drawProgressBar(SkinSheets& sheets, const MainState& s, unsigned int seconds, Graphics& g,
+                     const MainGeometry& at) {
+    const Art art = artFor(sheets, at);
     // A stream, or an entry without a length: the time counts up and the
     // thumb rests at the start.
     const unsigned int length = s.songLength;
@@ -92,19 +114,20 @@ void drawProgressBar(SkinSheets& sheets, const MainState& s, unsigned int second
 
     // A held thumb stays under the finger, and one frame more where it let
     // go, until the seek shows.
-    const unsigned int thumbX =
-        s.progressDragging || s.progressHold
-            ? static_cast<unsigned int>(s.progressX)
-            : prBarGuideBaseX + (known ? static_cast<unsigned int>(prBarMaxPos) * t / length : 0);
-    const int thumbSprite = s.progressDragging ? prBarWidth + prBarGuideWidth : prBarWidth;
-    g.drawImage(&sheets.posBarImage, 0, 0, prBarWidth, prBarHeigth, prBarLeft, prBarTop);
-    g.drawImage(&sheets.posBarImage, thumbSprite, 0, prBarGuideWidth, prBarHeigth,
-                thumbX - prBarGuideWidth / 2, prBarTop);
+    const unsigned int travel = unsigned(at.seekWidth - at.seekThumbWidth);
+    const unsigned int first = unsigned(at.seekX + at.seekThumbWidth / 2);
+    const unsigned int thumbX = s.progressDragging || s.progressHold
+                                    ? static_cast<unsigned int>(s.progressX)
+                                    : first + (known ? travel * t / length : 0);
+    const int thumbSprite = s.progressDragging ? at.seekHeldSrcX : at.seekThumbSrcX;
+    g.drawImage(art.posBar, 0, 0, at.seekWidth, at.seekHeight, at.seekX, at.seekY);
+    g.drawImage(art.posBar, thumbSprite, 0, at.seekThumbWidth, at.seekHeight,
+                thumbX - at.seekThumbWidth / 2, at.seekY);
 
     const bool elapsed = s.timeMode == 0 || !known;
     const unsigned int shown = elapsed ? t : length - t;
     const int signCell = elapsed ? 90 : 99;  // blank cell or minus sign
-    g.drawImage(&sheets.numImage, signCell, 0, 9, 13, timeLeft, timeTop);
+    g.drawImage(&sheets.numImage, signCell, 0, 9, 13, at.timeX, at.timeY);
     unsigned int minuteTens = shown / 600;
     unsigned int minuteUnits = shown / 60 % 10;
     if (minuteTens > 9) {
@@ -112,75 +135,101 @@ void drawProgressBar(SkinSheets& sheets, const MainState& s, unsigned int second
         minuteUnits = 9;
     }
     const unsigned int digits[] = {minuteTens, minuteUnits, shown % 60 / 10, shown % 10};
-    const int offsets[] = {10, 22, 41, 53};
     for (int i = 0; i < 4; i++)
-        g.drawImage(&sheets.numImage, 9 * digits[i], 0, 9, 13, timeLeft + offsets[i], timeTop);
+        g.drawImage(&sheets.numImage, 9 * digits[i], 0, 9, 13, at.timeX + at.digitOffsets[i],
+                    at.timeY);
 }
 
-void drawNoTime(SkinSheets& sheets, Graphics& g) {
+void drawNoTime(SkinSheets& sheets, Graphics& g, const MainGeometry& at) {
     // The sign's blank cell over the sign and the four digits.
-    for (int offset : {0, 10, 22, 41, 53})
-        g.drawImage(&sheets.numImage, 90, 0, 9, 13, timeLeft + offset, timeTop);
+    g.drawImage(&sheets.numImage, 90, 0, 9, 13, at.timeX, at.timeY);
+    for (int offset : at.digitOffsets)
+        g.drawImage(&sheets.numImage, 90, 0, 9, 13, at.timeX + offset, at.timeY);
 }
 
-void drawVolume(SkinSheets& sheets, const MainState& s, Graphics& g) {
+void drawVolume(SkinSheets& sheets, const MainState& s, Graphics& g, const MainGeometry& at) {
+    const Art art = artFor(sheets, at);
     const unsigned int position = s.volumeX;
-    const unsigned int strip = numBars * position / volMaxPos;
-    g.drawImage(&sheets.volumeImage, 0, volImageLineHeigth * strip + 2, volWidth, volHeigth,
-                volLeftX, volTopY);
+    const unsigned int strip = numBars * position / unsigned(at.volumeTravel);
+    g.drawImage(art.volume, 0, volImageLineHeigth * strip + at.volumeSrcTop, at.volumeWidth,
+                at.volumeHeight, at.volumeX, at.volumeY);
     // Skins without the thumb row show the bar alone.
-    if (sheets.volumeImage.getHeight() >= static_cast<unsigned int>(volImageGuideY + volHeigth)) {
-        g.drawImage(&sheets.volumeImage, s.volumePressed ? volGuideWidth : 0, volImageGuideY,
-                    volGuideWidth, volHeigth, position + volGuideBaseX - volGuideWidth / 2,
-                    volTopY);
+    if (art.volume->getHeight() >=
+        static_cast<unsigned int>(at.volumeThumbSrcY + at.volumeThumbHeight)) {
+        g.drawImage(art.volume, s.volumePressed ? at.volumeHeldSrcX : at.volumeThumbSrcX,
+                    at.volumeThumbSrcY, at.volumeThumbWidth, at.volumeThumbHeight,
+                    at.volumeX + position, at.volumeThumbY);
     }
 }
 
-void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g) {
-    g.drawImage(&sheets.cButtonsImage, 0, 0, controlWidth, controlHeigth, controlLeft, controlTop);
+void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g, const MainGeometry& at) {
+    const Art art = artFor(sheets, at);
+    g.drawImage(art.cButtons, 0, 0, at.transportWidth, at.transportHeight, at.transportX,
+                at.transportY);
     const int held = s.controlBtnIndex;
     if (s.controlBtnPressed && held >= 0) {
-        g.drawImage(&sheets.cButtonsImage, controlBtnSpace * held, controlHeigth,
-                    controlBtnSpace - 1, controlHeigth, controlLeft + controlBtnSpace * held,
-                    controlTop);
+        const int left = at.buttonPitch * held;
+        g.drawImage(art.cButtons, left, at.transportHeight,
+                    std::min(at.heldWidth, at.transportWidth - left), at.transportHeight,
+                    at.transportX + left, at.transportY);
     }
     // Sprite rows in SHUFREP: off, off held, on, on held.
-    auto row = [](bool on, bool pressed) {
-        return 1 + (on ? 2 * shuffleRepeatImgButtonYDistance : 0) +
+    auto row = [&at](bool on, bool pressed) {
+        return at.shufRepSrcTop + (on ? 2 * shuffleRepeatImgButtonYDistance : 0) +
                (pressed ? shuffleRepeatImgButtonYDistance : 0);
     };
-    g.drawImage(&sheets.shuffleRepImage, repeatButtonWidth + 2,
-                row(s.shuffle || s.shufflePressed, s.shufflePressed), shuffleButtonWidth,
-                shuffleRepeatImgButtonHeight, shuffleRepeatLeft, shuffleRepeatTop);
-    g.drawImage(&sheets.shuffleRepImage, 1, row(s.repeat, s.repeatPressed), repeatButtonWidth,
-                shuffleRepeatImgButtonHeight, repeatLeft, shuffleRepeatTop);
+    g.drawImage(art.shuffleRep, at.shuffleSrcX,
+                row(s.shuffle || s.shufflePressed, s.shufflePressed), at.shuffleWidth,
+                at.shufRepHeight, at.shuffleX, at.shufRepY);
+    g.drawImage(art.shuffleRep, at.repeatSrcX, row(s.repeat, s.repeatPressed), at.repeatWidth,
+                at.shufRepHeight, at.repeatX, at.shufRepY);
 }
 
-void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g) {
-    g.drawImage(&sheets.shuffleRepImage, 1, eqplBtnImgInitY, eqplWidth, eqplHeigth, eqplLeft,
-                eqplTop);
+void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g, const MainGeometry& at) {
+    const Art art = artFor(sheets, at);
+    g.drawImage(art.shuffleRep, at.eqSrcX, at.eqplSrcY, at.eqplWidth, at.eqplHeight, at.eqX,
+                at.eqplY);
     // The lit PL button is a row further down; skins without it show it unlit.
-    const bool lit = s.playlistShown && sheets.shuffleRepImage.getHeight() >=
-                                            static_cast<unsigned int>(eqplBtnLitY + eqplHeigth);
-    g.drawImage(&sheets.shuffleRepImage, eqplBtnSpace + 1, lit ? eqplBtnLitY : eqplBtnImgInitY,
-                eqplWidth, eqplHeigth, eqplLeft + eqplBtnSpace, eqplTop);
+    const bool lit =
+        s.playlistShown &&
+        art.shuffleRep->getHeight() >= static_cast<unsigned int>(at.eqplLitSrcY + at.eqplHeight);
+    g.drawImage(art.shuffleRep, at.plSrcX, lit ? at.eqplLitSrcY : at.eqplSrcY, at.eqplWidth,
+                at.eqplHeight, at.plX, at.eqplY);
 }
 
-void drawTitle(SkinSheets& sheets, const MainState& s, Graphics& g) {
-    const int playPauseCell = s.status == 1 ? 0 : s.status == 0 ? 9 : 18;
-    g.drawImage(&sheets.playPauseImage, playPauseCell, 0, 9, 9, playingLeft, playPausTop);
+void drawTitle(SkinSheets& sheets, const MainState& s, Graphics& g, const MainGeometry& at) {
+    const Art art = artFor(sheets, at);
+    if (at.classicSheets) {
+        // The classic column at x 24, then the state; playing, the wider
+        // "loaded" column covers the play sprite's first column.
+        if (s.status == 1) {
+            g.drawImage(art.playPause, 36, 0, 3, 9, at.stateX - 2, at.stateY);
+            g.drawImage(art.playPause, 1, 0, 8, 9, at.stateX + 1, at.stateY);
+        } else {
+            g.drawImage(art.playPause, 27, 0, 2, 9, at.stateX - 2, at.stateY);
+            g.drawImage(art.playPause, s.status == 0 ? 9 : 18, 0, 9, 9, at.stateX, at.stateY);
+        }
+    } else {
+        const int playPauseCell = s.status == 1 ? 0 : s.status == 0 ? 9 : 18;
+        g.drawImage(art.playPause, playPauseCell, 0, 9, 9, at.stateX, at.stateY);
+    }
 
-    drawField(sheets, g, lengthText(s.songLength).data(), lengthLeft, timeTop);
-    drawField(sheets, g, bitrateText(s.bitrate).data(), bpsLeft, freqTop);
-    drawField(sheets, g, rateText(s.frequency).data(), freqLeft, freqTop);
+    if (at.lengthX >= 0)
+        drawField(sheets, g, lengthText(s.songLength).data(), at.lengthX, at.timeY);
+    drawField(sheets, g, bitrateText(s.bitrate).data(), at.bitrateX, at.ratesY);
+    drawField(sheets, g, rateText(s.frequency).data(), at.rateX, at.ratesY);
 
-    // Left half of MONOSTER is stereo, right half mono; top row lit.
-    const unsigned int half = sheets.monoStereoImage.getWidth() / 2;
-    g.drawImage(&sheets.monoStereoImage, half, s.stereo ? 12 : 0, half, 12, monoLeft, monostTop);
-    g.drawImage(&sheets.monoStereoImage, 0, s.stereo ? 0 : 12, half, 12, stereoLeft, monostTop);
+    // MONOSTER: stereo on the left, mono on the right; the top row lit. The
+    // phone's sheets split it in halves.
+    const unsigned int half = art.monoStereo->getWidth() / 2;
+    const unsigned int monoSrc = at.monoWidth ? unsigned(at.monoSrcX) : half;
+    const unsigned int monoWidth = at.monoWidth ? unsigned(at.monoWidth) : half;
+    const unsigned int stereoWidth = at.stereoWidth ? unsigned(at.stereoWidth) : half;
+    g.drawImage(art.monoStereo, monoSrc, s.stereo ? 12 : 0, monoWidth, 12, at.monoX, at.channelsY);
+    g.drawImage(art.monoStereo, 0, s.stereo ? 0 : 12, stereoWidth, 12, at.stereoX, at.channelsY);
 
     XmmsFont font(&g, &sheets.numImage, &sheets.textImage);
-    font.drawSmallText(titlePiece(s).data(), titleLeft, timeTop);
+    font.drawSmallText(titlePiece(s, at.titleGlyphs).data(), at.titleX, at.titleY);
 }
 
 }  // namespace mainwindow

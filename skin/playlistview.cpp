@@ -10,8 +10,8 @@
 
 namespace {
 
-// Pieces of the classic PLEDIT sheet that fit 240 columns: sheet rectangle
-// and where it goes on the screen (tiles repeat from there).
+// Pieces of the classic PLEDIT sheet: sheet rectangle and where it goes on
+// the screen (tiles repeat from there).
 struct Piece {
     unsigned short x, y, w, h;
 };
@@ -22,14 +22,10 @@ constexpr Piece topRight{153, 0, 25, 20};
 constexpr Piece leftSide{0, 42, 12, 29};
 constexpr Piece rightSide{31, 42, 20, 29};
 // The bottom pieces are 38 rows high; only their last two rows, the window's
-// lower edge, fit under the list.
+// lower edge, fit under the list. The right one ends at the sheet's column
+// 275 and is cut to what the panel's width leaves.
 constexpr Piece bottomLeftEdge{0, 108, 125, 2};
-constexpr Piece bottomRightEdge{161, 108, 115, 2};
-
-constexpr int kScreenWidth = 240;
-constexpr int kScreenBottom = 320;
-constexpr int kListBottom =
-    PlaylistView::kFirstRowTop + PlaylistView::kRows * PlaylistView::kRowHeight;
+constexpr int kBottomRightEnd = 276;
 
 // Text inside a row: its baseline, the left padding, and the room kept
 // between the text and the duration.
@@ -108,6 +104,21 @@ void PlaylistView::forgetCanvas() {
     for (Shown& row : rowsShown) row = Shown();
 }
 
+void PlaylistView::setArea(const LayoutRect& panel) {
+    std::lock_guard<std::mutex> hold(lock);
+    area = panel;
+    // The title bar above the list and the lower edge below it.
+    rowCount = std::max(0, (panel.height - (kFirstRowTop - kTop) - bottomLeftEdge.h) / kRowHeight);
+    rowsShown.assign(size_t(rowCount), Shown());
+    scrollTo(first);
+    forgetCanvas();
+}
+
+int PlaylistView::rows() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return rowCount;
+}
+
 void PlaylistView::setShown(bool show) {
     std::lock_guard<std::mutex> hold(lock);
     if (show == shown) return;
@@ -121,7 +132,8 @@ void PlaylistView::setEntries(int newCount, int newCurrent, time_t now) {
     current = newCurrent < count ? newCurrent : -1;
     if (selected >= count) selected = -1;
     const bool userScrolled = lastScroll >= 0 && now - lastScroll < kFollowPause;
-    if (current >= 0 && !userScrolled && !touching && (current < first || current >= first + kRows))
+    if (current >= 0 && !userScrolled && !touching &&
+        (current < first || current >= first + rowCount))
         // Two rows of what came before stay in view.
         scrollTo(current - 2);
     else
@@ -133,19 +145,19 @@ int PlaylistView::top() const {
     return first;
 }
 
-void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - kRows)); }
+void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - rowCount)); }
 
 int PlaylistView::draw(const RowSource& rows) {
     std::lock_guard<std::mutex> hold(lock);
     if (!shown) {
-        if (!blacked) graphics->fillRect(0, kTop, kScreenWidth, kScreenBottom - kTop, 0, 0, 0);
+        if (!blacked) graphics->fillRect(area.x, area.y, area.width, area.height, 0, 0, 0);
         blacked = true;
         return 0;
     }
     if (!frameDrawn) drawFrame();
     frameDrawn = true;
     int drawn = 0;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rowCount; ++i) {
         Shown want;
         const int position = first + i;
         if (position < count) {
@@ -175,64 +187,70 @@ void PlaylistView::drawFrame() {
     };
     if (sheet != nullptr) {
         // Top bar: fillers first, then the corners and the centred title over them.
-        for (int x = topLeft.w; x < kScreenWidth - topRight.w; x += topFiller.w)
-            put(topFiller, x, kTop, topFiller.h);
-        put(topLeft, 0, kTop, topLeft.h);
-        put(topRight, kScreenWidth - topRight.w, kTop, topRight.h);
-        put(titlePiece, (kScreenWidth - titlePiece.w) / 2, kTop, titlePiece.h);
-        for (int y = kFirstRowTop; y < kListBottom; y += leftSide.h) {
-            const int h = std::min<int>(leftSide.h, kListBottom - y);
-            put(leftSide, 0, y, h);
-            put(rightSide, kListRight, y, h);
+        const int left = area.x, right = area.right(), top = area.y, bottom = listBottom();
+        for (int x = left + topLeft.w; x < right - topRight.w; x += topFiller.w)
+            put(topFiller, x, top, topFiller.h);
+        put(topLeft, left, top, topLeft.h);
+        put(topRight, right - topRight.w, top, topRight.h);
+        put(titlePiece, left + (area.width - titlePiece.w) / 2, top, titlePiece.h);
+        for (int y = firstRowTop(); y < bottom; y += leftSide.h) {
+            const int h = std::min<int>(leftSide.h, bottom - y);
+            put(leftSide, left, y, h);
+            put(rightSide, listRight(), y, h);
         }
-        put(bottomLeftEdge, 0, kListBottom, bottomLeftEdge.h);
-        put(bottomRightEdge, bottomLeftEdge.w, kListBottom, bottomRightEdge.h);
+        put(bottomLeftEdge, left, bottom, bottomLeftEdge.h);
+        const unsigned short rest = static_cast<unsigned short>(area.width - bottomLeftEdge.w);
+        const Piece bottomRightEdge{static_cast<unsigned short>(kBottomRightEnd - rest),
+                                    bottomLeftEdge.y, rest, bottomLeftEdge.h};
+        put(bottomRightEdge, left + bottomLeftEdge.w, bottom, bottomRightEdge.h);
     } else {
-        graphics->fillRect(0, kTop, kScreenWidth, kScreenBottom - kTop, red(normalBG),
-                           green(normalBG), blue(normalBG));
+        graphics->fillRect(area.x, area.y, area.width, area.height, red(normalBG), green(normalBG),
+                           blue(normalBG));
     }
 }
 
 void PlaylistView::drawRow(int index, const Shown& row) {
-    const int top = kFirstRowTop + index * kRowHeight;
+    const int top = firstRowTop() + index * kRowHeight;
+    const int leftEdge = listLeft(), rightEdge = listRight();
     const bool selectedLook = row.look == Look::Selected || row.look == Look::SelectedCurrent;
     const unsigned int bg = selectedLook ? selectedBG : normalBG;
-    graphics->fillRect(kListLeft, static_cast<unsigned short>(top), kListRight - kListLeft,
-                       kRowHeight, red(bg), green(bg), blue(bg));
+    graphics->fillRect(leftEdge, static_cast<unsigned short>(top), rightEdge - leftEdge, kRowHeight,
+                       red(bg), green(bg), blue(bg));
     if (row.position < 0 || !fontOpen) return;
 
     const bool currentLook = row.look == Look::Current || row.look == Look::SelectedCurrent;
     const unsigned int ink = currentLook ? current_ : normal;
     const unsigned short baseline = static_cast<unsigned short>(top + kBaseline);
-    int textRight = kListRight - kPadding;
+    int textRight = rightEdge - kPadding;
     if (row.seconds > 0) {
         const std::string duration = minutesSeconds(row.seconds);
         const int left = textRight - font.textWidth(duration.c_str());
-        font.setClip(kListLeft, top, kListRight, top + kRowHeight);
+        font.setClip(leftEdge, top, rightEdge, top + kRowHeight);
         font.drawString(static_cast<unsigned short>(left), baseline, 0.0, duration.c_str(),
                         red(ink), green(ink), blue(ink));
         textRight = left - kGap;
     }
     // Whole characters only: drop the last ones until the rest fits.
     std::string text = std::to_string(row.position + 1) + ". " + row.text;
-    const int room = textRight - (kListLeft + kPadding);
+    const int room = textRight - (leftEdge + kPadding);
     while (!text.empty() && font.textWidth(text.c_str()) > room) text.pop_back();
     // The clip keeps glyphs that reach past their advance off the duration.
-    font.setClip(kListLeft, top, std::max(textRight, kListLeft), top + kRowHeight);
-    font.drawString(kListLeft + kPadding, baseline, 0.0, text.c_str(), red(ink), green(ink),
+    font.setClip(leftEdge, top, std::max(textRight, leftEdge), top + kRowHeight);
+    font.drawString(leftEdge + kPadding, baseline, 0.0, text.c_str(), red(ink), green(ink),
                     blue(ink));
 }
 
 bool PlaylistView::takes(unsigned int, unsigned int y) const {
     std::lock_guard<std::mutex> hold(lock);
-    return shown && y >= static_cast<unsigned int>(kTop) &&
-           y < static_cast<unsigned int>(kScreenBottom);
+    return shown && y >= static_cast<unsigned int>(area.y) &&
+           y < static_cast<unsigned int>(area.bottom());
 }
 
 int PlaylistView::rowAt(unsigned int y) const {
-    if (y < static_cast<unsigned int>(kFirstRowTop) || y >= static_cast<unsigned int>(kListBottom))
+    if (y < static_cast<unsigned int>(firstRowTop()) ||
+        y >= static_cast<unsigned int>(listBottom()))
         return -1;
-    return static_cast<int>(y - kFirstRowTop) / kRowHeight;
+    return static_cast<int>(y - firstRowTop()) / kRowHeight;
 }
 
 void PlaylistView::press(unsigned int, unsigned int y, time_t) {

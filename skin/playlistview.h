@@ -1,7 +1,7 @@
-// The playlist view: the active playlist in the screen's area below the main
-// window (rows 116..319), framed with the skin's PLEDIT.PNG pieces and drawn
-// in its PLEDIT.TXT colours, with outline-font text; and its touch handling
-// (a tap plays a row's entry, a vertical drag scrolls).
+// The playlist view: the active playlist in the layout's lower panel (the
+// phone's rows 116..319 unless setArea() says otherwise), framed with the skin's PLEDIT.PNG pieces
+// and drawn in its PLEDIT.TXT colours, with outline-font text; and its touch handling (a tap plays
+// a row's entry, a vertical drag scrolls).
 //
 // The view knows the playlist's length, the current position and which
 // entries it shows; the rows' texts come from its caller at drawing time.
@@ -11,7 +11,7 @@
 //   view.useSkin(skin.sheets());                         // after skin.load
 //   ...each refresh (refresh thread):
 //   view.setEntries(count, current, time(nullptr));      // follows the current entry
-//   fetch(view.top(), PlaylistView::kRows);
+//   fetch(view.top(), view.rows());
 //   screen.draw([&] { view.draw([&](int position) { return rowOf(position); }); });
 //   ...touches (event-loop thread):
 //   view.press(x, y, now); view.move(x, y, now);
@@ -28,8 +28,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "display/font.h"
+#include "skin/layout.h"
 #include "skin/touchaction.h"
 
 class Canvas;
@@ -46,6 +48,8 @@ public:
     };
     using RowSource = std::function<Row(int position)>;
 
+    // The phone layout's panel; another layout's is given to setArea(),
+    // and every position moves with it.
     static constexpr int kTop = 116;          // the view's first screen row
     static constexpr int kFirstRowTop = 136;  // row i spans kFirstRowTop + kRowHeight * i ...
     static constexpr int kRowHeight = 13;     // ... to 12 rows further down
@@ -75,6 +79,12 @@ public:
     // Takes the frame sheet and colours of a loaded skin; the frame and every
     // row are drawn anew.
     void useSkin(SkinSheets& sheets);
+
+    // The panel the view fills (Layout::panel): the frame spans its width,
+    // the list as many rows as fit; the frame and every row are drawn anew.
+    void setArea(const LayoutRect& panel);
+    // The list rows the panel holds (kRows in the phone layout).
+    int rows() const;
 
     // Shown, the view draws the list; hidden, it blacks the area once.
     void setShown(bool shown);
@@ -115,6 +125,11 @@ private:
     void scrollTo(int first);
     int rowAt(unsigned int y) const;  // the screen row under y, or -1
     void forgetCanvas();
+    // The list's edges in the panel.
+    int listLeft() const { return area.x + kListLeft; }
+    int listRight() const { return area.right() - (240 - kListRight); }
+    int firstRowTop() const { return area.y + (kFirstRowTop - kTop); }
+    int listBottom() const { return firstRowTop() + rowCount * kRowHeight; }
 
     Graphics* graphics;
     Canvas* canvas;
@@ -125,6 +140,8 @@ private:
                  normalBG = kFallbackNormalBG, selectedBG = kFallbackSelectedBG;
 
     mutable std::mutex lock;
+    LayoutRect area{0, kTop, 240, 320 - kTop};
+    int rowCount = kRows;
     bool shown = true;
     bool frameDrawn = false;
     bool blacked = false;
@@ -138,7 +155,7 @@ private:
     unsigned int touchY = 0;
     int touchFirst = 0;
     int selected = -1;  // the entry under a press that may become a tap
-    Shown rowsShown[kRows];
+    std::vector<Shown> rowsShown = std::vector<Shown>(kRows);
 };
 
 // `text` in Latin-1, the character codes the font is looked up by: UTF-8

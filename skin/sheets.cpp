@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "config/config.h"
@@ -109,5 +110,19 @@ void SkinSheets::load(const char* name) {
     for (const auto& lookup : lookups) {
         colors.getVar(lookup.keyword, value, "Text");
         parseHexColor(value, lookup.field);
+    }
+}
+
+void SkinSheets::loadClassic(const char* name) {
+    const std::string dir = resolveSkinDir(name) + "/" + kClassicFolder + "/";
+    PngImage* images[] = {&classic.mainImage,      &classic.titleBarImage,
+                          &classic.cButtonsImage,  &classic.posBarImage,
+                          &classic.volumeImage,    &classic.shuffleRepImage,
+                          &classic.playPauseImage, &classic.monoStereoImage};
+    for (size_t i = 0; i < std::size(images); ++i) {
+        const std::string file = kClassicSheetFiles[i];
+        const std::string path = dir + file;
+        if (!decodes(*images[i], images[i]->init(path.c_str())))
+            loadBuiltinSheet(*images[i], (kClassicFolder + ("/" + file)).c_str());
     }
 }

@@ -18,6 +18,20 @@
 // that does not is taken from the built-in skin. For the self-check.
 bool sheetDecodes(const std::string& path);
 
+// The sheets the classic layout draws the main window from, in the classic
+// geometry (MAIN 275 x 116, TITLEBAR 344 x 87, ...): an imported classic
+// skin's own sheets, kept in its classic/ folder.
+struct ClassicSheets {
+    PngImage mainImage;
+    PngImage titleBarImage;
+    PngImage cButtonsImage;
+    PngImage posBarImage;
+    PngImage volumeImage;
+    PngImage shuffleRepImage;
+    PngImage playPauseImage;
+    PngImage monoStereoImage;
+};
+
 class SkinSheets {
 public:
     SkinSheets() = default;
@@ -29,6 +43,10 @@ public:
     // missing or does not decode is taken from the built-in default skin.
     // Prints its progress; call it once, before anything draws.
     void load(const char* name);
+    // Reads the classic sheets of the same skin from its classic/ folder,
+    // silently; one that is missing or does not decode is taken from the
+    // built-in classic art. Call it after load(), before anything draws.
+    void loadClassic(const char* name);
 
     // Playlist colours of PLEDIT.TXT, section Text (0 when missing).
     unsigned int colorNormal = 0;
@@ -49,4 +67,6 @@ public:
     PngImage shuffleRepImage;
     PngImage titleBarImage;
     PngImage volumeImage;
+
+    ClassicSheets classic;
 };

@@ -19,13 +19,25 @@ inline constexpr const char* kSheetFiles[kSheetCount] = {
     "CBUTTONS.PNG", "POSBAR.PNG", "SHUFREP.PNG", "TITLEBAR.PNG", "VOLUME.PNG",
 };
 
+// The sheets the classic layout draws its main window from, in their
+// classic geometry, kept in a skin's classic/ folder (an imported classic
+// skin's own sheets; the built-in skin's classic art). Their order is
+// ClassicSheets' (skin/sheets.h).
+inline constexpr const char* kClassicFolder = "classic";
+inline constexpr int kClassicSheetCount = 8;
+inline constexpr const char* kClassicSheetFiles[kClassicSheetCount] = {
+    "MAIN.PNG",   "TITLEBAR.PNG", "CBUTTONS.PNG", "POSBAR.PNG",
+    "VOLUME.PNG", "SHUFREP.PNG",  "PLAYPAUS.PNG", "MONOSTER.PNG",
+};
+
 // No sheet of any skin comes near this many pixels per side (the tallest,
 // VOLUME, has 433 rows); a larger one is taken as damaged rather than
 // decoded into hundreds of megabytes.
 inline constexpr unsigned int kMaxSheetSide = 1024;
 
-// The default skin's file `name` ("MAIN.PNG" ... "VOLUME.PNG", "PLEDIT.TXT"),
-// as compiled into the program from res/winamp; empty for any other name.
+// The default skin's file `name` ("MAIN.PNG" ... "VOLUME.PNG", "PLEDIT.TXT",
+// "classic/MAIN.PNG" ...), as compiled into the program from res/winamp;
+// empty for any other name.
 // The bytes live as long as the program.
 std::string_view builtinSkinFile(std::string_view name);
 

@@ -6,8 +6,11 @@
 #include "skin/hittest.h"
 #include "skin/mainwindow.h"
 
+void SkinManager::setLayout(const Layout& layout) { layout_ = layout; }
+
 int SkinManager::load(const char* name, Graphics* g) {
     sheets_.load(name);
+    if (layout_.classic()) sheets_.loadClassic(name);
     graphics_ = g;
     return 0;
 }
@@ -23,15 +26,15 @@ bool SkinManager::setStatus(unsigned int status, bool shuffle, bool repeat) {
 }
 
 void SkinManager::setVolume(unsigned short level) {
-    update([&](MainState& s) { s = withVolumeLevel(s, level); });
+    update([&](MainState& s) { s = withVolumeLevel(s, level, at()); });
 }
 
 void SkinManager::calcVolX(int x) {
-    update([&](MainState& s) { s = withVolumeX(s, x); });
+    update([&](MainState& s) { s = withVolumeX(s, x, at()); });
 }
 
 void SkinManager::calcPrX(int x) {
-    update([&](MainState& s) { s = withProgressX(s, x); });
+    update([&](MainState& s) { s = withProgressX(s, x, at()); });
 }
 
 MainState SkinManager::state() const {
@@ -43,7 +46,7 @@ void SkinManager::setState(const MainState& s) {
     update([&](MainState& current) { current = s; });
 }
 
-void SkinManager::drawMain() { mainwindow::drawMain(sheets_, *graphics_); }
+void SkinManager::drawMain() { mainwindow::drawMain(sheets_, *graphics_, at()); }
 
 void SkinManager::drawProgresBar(unsigned int seconds) {
     const MainState s = update([&](MainState& current) {
@@ -53,95 +56,97 @@ void SkinManager::drawProgresBar(unsigned int seconds) {
         current.progressHold = drawn.progressDragging;
         return drawn;
     });
-    mainwindow::drawProgressBar(sheets_, s, seconds, *graphics_);
+    mainwindow::drawProgressBar(sheets_, s, seconds, *graphics_, at());
 }
 
 void SkinManager::drawNoTime() {
     update([](MainState& s) { s.timeShown = false; });
-    mainwindow::drawNoTime(sheets_, *graphics_);
+    mainwindow::drawNoTime(sheets_, *graphics_, at());
 }
 
-void SkinManager::drawVolume() { mainwindow::drawVolume(sheets_, state(), *graphics_); }
+void SkinManager::drawVolume() { mainwindow::drawVolume(sheets_, state(), *graphics_, at()); }
 
-void SkinManager::drawControl() { mainwindow::drawControl(sheets_, state(), *graphics_); }
+void SkinManager::drawControl() { mainwindow::drawControl(sheets_, state(), *graphics_, at()); }
 
-void SkinManager::drawEqpl() { mainwindow::drawEqpl(sheets_, state(), *graphics_); }
+void SkinManager::drawEqpl() { mainwindow::drawEqpl(sheets_, state(), *graphics_, at()); }
 
 void SkinManager::drawTitle() {
-    const MainState s = update([](MainState& current) { return current = scrollTitle(current); });
-    mainwindow::drawTitle(sheets_, s, *graphics_);
+    const MainState s = update(
+        [this](MainState& current) { return current = scrollTitle(current, at().titleGlyphs); });
+    mainwindow::drawTitle(sheets_, s, *graphics_, at());
 }
 
 void SkinManager::drawTick(bool title, unsigned int seconds, bool timeShown) {
     const MainState s = update([&](MainState& current) {
-        if (title) current = scrollTitle(current);
+        if (title) current = scrollTitle(current, at().titleGlyphs);
         current.playTime = seconds;
         current.timeShown = timeShown;
         const MainState drawn = current;
         current.progressHold = drawn.progressDragging;
         return drawn;
     });
-    if (title) mainwindow::drawTitle(sheets_, s, *graphics_);
-    mainwindow::drawProgressBar(sheets_, s, seconds, *graphics_);
-    if (!timeShown) mainwindow::drawNoTime(sheets_, *graphics_);
-    mainwindow::drawVolume(sheets_, s, *graphics_);
-    mainwindow::drawControl(sheets_, s, *graphics_);
-    mainwindow::drawEqpl(sheets_, s, *graphics_);
+    if (title) mainwindow::drawTitle(sheets_, s, *graphics_, at());
+    mainwindow::drawProgressBar(sheets_, s, seconds, *graphics_, at());
+    if (!timeShown) mainwindow::drawNoTime(sheets_, *graphics_, at());
+    mainwindow::drawVolume(sheets_, s, *graphics_, at());
+    mainwindow::drawControl(sheets_, s, *graphics_, at());
+    mainwindow::drawEqpl(sheets_, s, *graphics_, at());
 }
 
 void SkinManager::drawTouched() {
     const MainState s = state();
-    mainwindow::drawProgressBar(sheets_, s, s.playTime, *graphics_);
-    if (!s.timeShown) mainwindow::drawNoTime(sheets_, *graphics_);
-    mainwindow::drawVolume(sheets_, s, *graphics_);
-    mainwindow::drawControl(sheets_, s, *graphics_);
-    mainwindow::drawEqpl(sheets_, s, *graphics_);
+    mainwindow::drawProgressBar(sheets_, s, s.playTime, *graphics_, at());
+    if (!s.timeShown) mainwindow::drawNoTime(sheets_, *graphics_, at());
+    mainwindow::drawVolume(sheets_, s, *graphics_, at());
+    mainwindow::drawControl(sheets_, s, *graphics_, at());
+    mainwindow::drawEqpl(sheets_, s, *graphics_, at());
 }
 
 TouchAction SkinManager::verifyTimePressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::timePressed(s, x, y); }).action;
+    return hit([&](const MainState& s) { return hittest::timePressed(s, x, y, at()); }).action;
 }
 
 TouchAction SkinManager::verifyPlaylistButtonPressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::playlistButtonPressed(s, x, y); }).action;
+    return hit([&](const MainState& s) { return hittest::playlistButtonPressed(s, x, y, at()); })
+        .action;
 }
 
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::volumePressed(s, x, y); }).taken;
+    return hit([&](const MainState& s) { return hittest::volumePressed(s, x, y, at()); }).taken;
 }
 
 bool SkinManager::verifyVolMoved(unsigned int x) {
-    return hit([&](const MainState& s) { return hittest::volumeMoved(s, x); }).taken;
+    return hit([&](const MainState& s) { return hittest::volumeMoved(s, x, at()); }).taken;
 }
 
 TouchAction SkinManager::verifyVolReleased(unsigned int x) {
-    return hit([&](const MainState& s) { return hittest::volumeReleased(s, x); }).action;
+    return hit([&](const MainState& s) { return hittest::volumeReleased(s, x, at()); }).action;
 }
 
 bool SkinManager::verifyProgressPressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::progressPressed(s, x, y); }).taken;
+    return hit([&](const MainState& s) { return hittest::progressPressed(s, x, y, at()); }).taken;
 }
 
 void SkinManager::verifyProgressMoved(unsigned int x) {
-    hit([&](const MainState& s) { return hittest::progressMoved(s, x); });
+    hit([&](const MainState& s) { return hittest::progressMoved(s, x, at()); });
 }
 
 TouchAction SkinManager::verifyProgressReleased(unsigned int x) {
-    return hit([&](const MainState& s) { return hittest::progressReleased(s, x); }).action;
+    return hit([&](const MainState& s) { return hittest::progressReleased(s, x, at()); }).action;
 }
 
 bool SkinManager::verifyControlPressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::controlPressed(s, x, y); }).taken;
+    return hit([&](const MainState& s) { return hittest::controlPressed(s, x, y, at()); }).taken;
 }
 
 bool SkinManager::verifyControlMoved(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::controlMoved(s, x, y); }).taken;
+    return hit([&](const MainState& s) { return hittest::controlMoved(s, x, y, at()); }).taken;
 }
 
 TouchAction SkinManager::verifyControlReleased(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::controlReleased(s, x, y); }).action;
+    return hit([&](const MainState& s) { return hittest::controlReleased(s, x, y, at()); }).action;
 }
 
 TouchAction SkinManager::verifyClosePressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::closePressed(s, x, y); }).action;
+    return hit([&](const MainState& s) { return hittest::closePressed(s, x, y, at()); }).action;
 }

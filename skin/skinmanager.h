@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "skin/hittest.h"
+#include "skin/layout.h"
 #include "skin/mainstate.h"
 #include "skin/sheets.h"
 
@@ -30,6 +31,12 @@ public:
     SkinManager() = default;
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;
+
+    // The layout the window is drawn and touched in (the phone's until
+    // set); set it before load(), which then also reads the classic sheets
+    // the classic layout draws from.
+    void setLayout(const Layout& layout);
+    const Layout& layout() const { return layout_; }
 
     // Reads the skin's sheets (SkinSheets::load, which prints its progress)
     // and draws on `g` from then on. Always returns 0.
@@ -107,7 +114,10 @@ private:
         });
     }
 
+    const MainGeometry& at() const { return *layout_.sprites; }
+
     SkinSheets sheets_;
+    Layout layout_;                 // set before any thread draws or touches
     Graphics* graphics_ = nullptr;  // not owned
     mutable std::mutex lock;        // guards state_
     MainState state_;

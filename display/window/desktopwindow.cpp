@@ -13,9 +13,10 @@
 // The newest frame presented and not yet taken by the window.
 class FrameMailbox {
 public:
+    explicit FrameMailbox(size_t bytes) : waiting(bytes) {}
     void put(const unsigned char* frame) {
         std::lock_guard<std::mutex> hold(lock);
-        std::memcpy(waiting.data(), frame, Canvas::BUFFER_SIZE);
+        std::memcpy(waiting.data(), frame, waiting.size());
         fresh = true;
     }
     // Swaps the waiting frame into `frame`; false when none came since.
@@ -29,7 +30,7 @@ public:
 
 private:
     std::mutex lock;
-    std::vector<unsigned char> waiting = std::vector<unsigned char>(Canvas::BUFFER_SIZE);
+    std::vector<unsigned char> waiting;
     bool fresh = false;
 };
 
@@ -64,17 +65,25 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(int scale)
-    : input(scale),
-      mailbox(std::make_shared<FrameMailbox>()),
-      frame(Canvas::BUFFER_SIZE),
-      pixels(Canvas::WIDTH * Canvas::HEIGHT) {}
+DesktopWindow::DesktopWindow(const WindowSettings& settings)
+    : width(settings.width),
+      height(settings.height),
+      input(settings.scale),
+      mailbox(std::make_shared<FrameMailbox>(size_t(width) * height * Canvas::BYTES_PER_PIXEL)),
+      frame(size_t(width) * height * Canvas::BYTES_PER_PIXEL),
+      pixels(size_t(width) * height),
+      damage(width, height) {}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowSettings& settings,
                                                    std::string& error) {
     if (settings.scale < 1 || settings.scale > MAX_WINDOW_SCALE) {
         error = "window scale " + std::to_string(settings.scale) + " is not from 1 to " +
                 std::to_string(MAX_WINDOW_SCALE);
+        return nullptr;
+    }
+    if (settings.width < 1 || settings.height < 1) {
+        error = "a screen of " + std::to_string(settings.width) + " x " +
+                std::to_string(settings.height) + " pixels cannot be shown";
         return nullptr;
     }
     // The event loop catches SIGINT and SIGTERM itself; a remote control
@@ -94,10 +103,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowSettings& setting
         return nullptr;
     }
     // From here the destructor undoes what succeeded, SDL included.
-    std::unique_ptr<DesktopWindow> shown(new DesktopWindow(settings.scale));
+    std::unique_ptr<DesktopWindow> shown(new DesktopWindow(settings));
     shown->window =
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         Canvas::WIDTH * settings.scale, Canvas::HEIGHT * settings.scale, 0);
+                         settings.width * settings.scale, settings.height * settings.scale, 0);
     if (!shown->window) {
         error = sdlError("cannot create the window");
         return nullptr;
@@ -109,11 +118,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowSettings& setting
         error = sdlError("cannot draw in the window");
         return nullptr;
     }
-    shown->texture = SDL_CreateTexture(shown->renderer, SDL_PIXELFORMAT_RGB888,
-                                       SDL_TEXTUREACCESS_STREAMING, Canvas::WIDTH, Canvas::HEIGHT);
+    shown->texture =
+        SDL_CreateTexture(shown->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          settings.width, settings.height);
     if (!shown->texture || SDL_SetTextureScaleMode(shown->texture, SDL_ScaleModeNearest) != 0 ||
         SDL_UpdateTexture(shown->texture, nullptr, shown->pixels.data(),
-                          Canvas::WIDTH * sizeof(std::uint32_t)) != 0) {
+                          settings.width * sizeof(std::uint32_t)) != 0) {
         error = sdlError("cannot make the window's picture");
         return nullptr;
     }
@@ -155,11 +165,12 @@ bool DesktopWindow::upload() {
     const std::vector<FrameDamage::Span>& spans = damage.update(frame.data());
     frameWaiting = false;
     if (spans.empty()) return false;
-    int left = Canvas::WIDTH;
+    int left = width;
     int right = 0;
     for (const FrameDamage::Span& span : spans) {
-        const unsigned char* from = frame.data() + span.row * Canvas::ROW_BYTES;
-        std::uint32_t* to = pixels.data() + span.row * Canvas::WIDTH;
+        const unsigned char* from =
+            frame.data() + size_t(span.row) * width * Canvas::BYTES_PER_PIXEL;
+        std::uint32_t* to = pixels.data() + size_t(span.row) * width;
         for (int x = span.first; x < span.last; x++)
             to[x] = rgbOf(from + x * Canvas::BYTES_PER_PIXEL);
         if (span.first < left) left = span.first;
@@ -168,8 +179,8 @@ bool DesktopWindow::upload() {
     const int top = spans.front().row;
     const int bottom = spans.back().row + 1;
     const SDL_Rect area = {left, top, right - left, bottom - top};
-    if (SDL_UpdateTexture(texture, &area, pixels.data() + top * Canvas::WIDTH + left,
-                          Canvas::WIDTH * sizeof(std::uint32_t)) != 0) {
+    if (SDL_UpdateTexture(texture, &area, pixels.data() + top * width + left,
+                          width * sizeof(std::uint32_t)) != 0) {
         // Send the whole frame again at the next read.
         damage.invalidate();
         frameWaiting = true;

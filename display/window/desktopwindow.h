@@ -1,4 +1,5 @@
-// A desktop window that shows the program's 240 x 320 screen, scaled up
+// A desktop window that shows the program's screen (the layout's canvas,
+// 240 x 320 for the phone layout), scaled up
 // without blurring, and takes the mouse and keyboard as the phone's touch
 // screen and keys (see windowinput.h), so the program runs on a desktop
 // with X11 or Wayland instead of a phone's framebuffer. A drag that leaves
@@ -40,6 +41,8 @@ const int MAX_WINDOW_SCALE = 8;
 
 struct WindowSettings {
     int scale = 2;  // window pixels per screen pixel, 1 to MAX_WINDOW_SCALE
+    // The screen shown: the layout's canvas size.
+    int width = 240, height = 320;
     std::string title = "brelko";
 };
 
@@ -65,7 +68,7 @@ public:
     unsigned long framesShown() const { return shownCount; }
 
 private:
-    explicit DesktopWindow(int scale);
+    explicit DesktopWindow(const WindowSettings& settings);
     // Converts what changed in `frame` into the texture; false when nothing
     // changed or the upload failed.
     bool upload();
@@ -74,6 +77,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    int width, height;  // the screen's size in screen pixels
     WindowInput input;
     std::shared_ptr<FrameMailbox> mailbox;
     std::vector<unsigned char> frame;   // the newest frame taken from the mailbox

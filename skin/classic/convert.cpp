@@ -379,6 +379,12 @@ ConvertedSkin convertClassicSkin(const std::map<std::string, ArchiveEntry>& file
     }
     if (c[kVolume]) ours[oVolume] = buildVolume(*c[kVolume]);
 
+    // The classic layout's sheets, in kClassicSheetFiles order.
+    const Classic kept[kClassicSheetCount] = {kMain,   kTitlebar, kCbuttons, kPosbar,
+                                              kVolume, kShufrep,  kPlaypaus, kMonoster};
+    for (int i = 0; i < kClassicSheetCount; i++)
+        if (c[kept[i]]) skin.classicSheets[i] = encodePng(*c[kept[i]]);
+
     int converted = 0;
     for (int i = 0; i < kSheetCount; i++) {
         if (ours[i]) {

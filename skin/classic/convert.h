@@ -11,7 +11,12 @@
 //
 //   ArchiveRead read = readSkinArchive(bytes, classicSkinFiles());
 //   ConvertedSkin skin = convertClassicSkin(read.files);
-//   // skin.sheets[i] is the PNG file kSheetFiles[i], skin.pledit PLEDIT.TXT
+//   // skin.sheets[i] is the PNG file kSheetFiles[i], skin.pledit PLEDIT.TXT,
+//   // skin.classicSheets[i] the archive's own kClassicSheetFiles[i] as PNG
+//
+// Beside the converted set the archive's own sheets that the classic layout
+// draws are kept as they are, in their classic geometry, so that layout
+// shows them exactly as their author drew them.
 //
 // Stateless; any thread.
 #pragma once
@@ -27,8 +32,12 @@
 struct ConvertedSkin {
     std::string sheets[kSheetCount];  // PNG file bytes, in kSheetFiles order
     std::string pledit;               // PLEDIT.TXT in the form our loader reads
-    std::vector<std::string> notes;   // one line per unusable file and per built-in sheet
-    std::string error;                // set when not one sheet came from the archive
+    // The archive's own sheets in kClassicSheetFiles order, unchanged, as PNG
+    // files; empty for one the archive lacks (the built-in classic art is
+    // drawn instead).
+    std::string classicSheets[kClassicSheetCount];
+    std::vector<std::string> notes;  // one line per unusable file and per built-in sheet
+    std::string error;               // set when not one sheet came from the archive
 };
 
 // The archive files the converter reads (lower case): each sheet as .bmp and

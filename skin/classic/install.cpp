@@ -44,6 +44,12 @@ std::string installSkin(const ConvertedSkin& skin, const std::string& folder,
     for (int i = 0; i < kSheetCount && failure.empty(); i++)
         failure = writeFile(temporary + "/" + kSheetFiles[i], skin.sheets[i]);
     if (failure.empty()) failure = writeFile(temporary + "/PLEDIT.TXT", skin.pledit);
+    const std::string classic = temporary + "/" + kClassicFolder;
+    if (failure.empty() && mkdir(classic.c_str(), 0755) != 0)
+        failure = classic + ": " + std::strerror(errno);
+    for (int i = 0; i < kClassicSheetCount && failure.empty(); i++)
+        if (!skin.classicSheets[i].empty())
+            failure = writeFile(classic + "/" + kClassicSheetFiles[i], skin.classicSheets[i]);
     if (failure.empty() && chmod(temporary.c_str(), 0755) != 0)
         failure = temporary + ": " + std::strerror(errno);
 

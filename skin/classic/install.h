@@ -19,7 +19,8 @@
 std::string badSkinName(const std::string& name);
 
 // Writes the eleven sheets and PLEDIT.TXT as directory `name` of `folder`
-// (created when missing), replacing a skin of that name. Returns the
+// (created when missing), and the archive's own classic sheets the skin has
+// into its classic/ folder, replacing a skin of that name. Returns the
 // reason it could not, empty on success; the folder is then unchanged.
 std::string installSkin(const ConvertedSkin& skin, const std::string& folder,
                         const std::string& name);

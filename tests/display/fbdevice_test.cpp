@@ -137,11 +137,11 @@ TEST(DeviceLayout, GeometryStrideOffsetAndTheLargestScaleThatFits) {
     } cases[] = {
         {240, 320, 480, 0, 0, 0, 1, 480, 1, 0, ""},
         {240, 320, 512, 0, 320, 0, 1, 512, 1, 320 * 512, ""},  // padded rows, second page
-        {480, 800, 960, 0, 0, 0, 4, 960, 2, 0, ""},
+        {480, 800, 960, 0, 0, 0, 4, 960, 1, 0, ""},            // the classic frame fits 275 once
         {480, 800, 0, 8, 2, 0, 1, 480 * 2, 1, 2 * 960 + 8 * 2, ""},  // no line length given
         {320, 240, 640, 0, 0, 90, 1, 640, 1, 0, ""},
         {320, 240, 640, 0, 0, 270, 3, 640, 1, 0, ""},
-        {320, 240, 640, 0, 0, 0, 1, 640, 1, 0, ""},  // upright: the top 240 rows
+        {320, 240, 640, 0, 0, 0, 1, 640, 1, 0, ""},  // upright: the classic frame
         {128, 160, 256, 0, 0, 0, 2, 0, 0, 0,
          "the 128 x 160 screen is smaller than the smallest supported, 240 x 240"},
     };

@@ -3,14 +3,21 @@
 // drawn, and every sprite on screen is compared with the place its classic
 // sprite has in the classic sheets. Hostile archives are refused with one
 // line and leave nothing behind; a single bad sheet comes from the built-in
-// skin. Also: listing, replacing, naming and previewing.
+// skin. Also: listing, replacing, naming and previewing; and the classic
+// layout drawn from the archive's own sheets, pixel for pixel.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "config/log.h"
+#include "display/fboutput.h"
+#include "display/nulloutput.h"
+#include "skin/layout.h"
 #include "skin/skinfiles.h"
 #include "tests/skin/classicskin.h"
 #include "tests/skin/skinfixture.h"
@@ -132,7 +139,7 @@ struct Region {
             unsigned char packed[3];
             Canvas::pack(packed, rgb[0], rgb[1], rgb[2]);
             const unsigned char* shown =
-                canvas.getBuffer() + (r.dstY + y) * Canvas::ROW_BYTES + (r.dstX + x) * 3;
+                canvas.getBuffer() + (r.dstY + y) * canvas.rowBytes() + (r.dstX + x) * 3;
             if (!std::equal(packed, packed + 3, shown))
                 return ::testing::AssertionFailure()
                        << r.what << ": (" << r.dstX + x << "," << r.dstY + y
@@ -546,6 +553,109 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "MAIN.BMP: ", "MAIN.PNG"}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+// --- The classic layout: the archive's own sheets -------------------------------
+
+// The screen `screen` (xrgb8888, `width` pixels a row) shows every pixel of
+// the region `scale` x `scale` times where `placed` puts the frame.
+::testing::AssertionResult showsScaled(const std::string& screen, int width,
+                                       const FramebufferLayout& placed, const Region& r) {
+    for (int y = 0; y < r.h; y++) {
+        for (int x = 0; x < r.w; x++) {
+            const unsigned char* rgb = r.sheet->at(r.x + x, r.y + y);
+            unsigned char packed[3], want[4];
+            Canvas::pack(packed, rgb[0], rgb[1], rgb[2]);
+            convertPixels(PixelFormat::Xrgb8888, packed, 1, want);
+            int left, top;
+            placed.toScreen(r.dstX + x, r.dstY + y, left, top);
+            for (int dy = 0; dy < placed.scale; dy++)
+                for (int dx = 0; dx < placed.scale; dx++) {
+                    const size_t at = (size_t(top + dy) * width + left + dx) * 4;
+                    if (screen.compare(at, 4, reinterpret_cast<const char*>(want), 4) != 0)
+                        return ::testing::AssertionFailure()
+                               << r.what << ": screen (" << left + dx << "," << top + dy
+                               << ") is not sheet pixel (" << r.x + x << "," << r.y + y << ")";
+                }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Probe pixels, every classic sheet but VOLUME: the classic layout shows
+// MAIN, TITLEBAR, CBUTTONS and POSBAR exactly as the archive has them, at
+// their classic places, on the canvas and on an 800 x 480 screen at scale 2
+// (each pixel doubled); the missing VOLUME is the built-in classic art.
+TEST_F(ClassicImport, TheClassicLayoutDrawsTheArchivesOwnSheets) {
+    ClassicSkin c = classicProbe();
+    c.erase(cVOLUME);
+    writeFile("probe.wsz", zipArchive(probeArchive(c)));
+    ASSERT_EQ(tool("import probe.wsz").status, 0);
+    EXPECT_TRUE(fs::is_regular_file(folder + "/probe/classic/MAIN.PNG"));
+    EXPECT_FALSE(fs::exists(folder + "/probe/classic/VOLUME.PNG"));
+
+    LogCapture quiet;  // the skin's loading and the canvas's closing lines
+    const Layout layout = layoutForCanvas(275, 240);
+    Canvas frame(std::make_unique<NullOutput>(), layout.width, layout.height);
+    Graphics g(&frame);
+    SkinManager classic;
+    classic.setLayout(layout);
+    classic.load("probe", &g);
+    // Playing from the start, volume 0, the play button held.
+    classic.setSongInfo(300, "PROBE", 44, 128, true);
+    classic.setStatus(1, false, false);
+    classic.setVolume(0);
+    MainState held = classic.state();
+    held.controlBtnPressed = true;
+    held.controlBtnIndex = 1;
+    classic.setState(held);
+
+    const Image& main = c.at(cMAIN);
+    const Image& title = c.at(cTITLEBAR);
+    const Image& buttons = c.at(cCBUTTONS);
+    const Image& pos = c.at(cPOSBAR);
+    const Image volume = builtinSheet("classic/VOLUME.PNG");
+
+    // The same frames on a screen of their own, scaled.
+    FramebufferLayout placed;
+    placed.width = 800;
+    placed.height = 480;
+    placed.stride = placed.width * 4;
+    placed.format = PixelFormat::Xrgb8888;
+    std::string error;
+    ASSERT_TRUE(fitFrame(placed, 2, error)) << error;
+    ASSERT_EQ(placed.frameWidth, layout.width);
+    ASSERT_EQ(placed.frameHeight, layout.height);
+    ASSERT_EQ(placed.scale, 2);
+    const int fd = open("screen", O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    FramebufferOutput output(fd, placed, FramebufferOutput::Write);
+    // Each region as drawn on the canvas and on the screen.
+    auto check = [&](const std::vector<Region>& regions) {
+        ASSERT_TRUE(output.present(frame.getBuffer()));
+        const std::string screen = readFile("screen");
+        ASSERT_EQ(screen.size(), size_t(placed.stride) * placed.height);
+        for (const Region& r : regions) {
+            EXPECT_TRUE(shows(frame, r));
+            EXPECT_TRUE(showsScaled(screen, placed.width, placed, r));
+        }
+    };
+
+    classic.drawMain();
+    // Rows 14 on of MAIN: the title bar lies over the rest.
+    check({{&main, 0, 14, 275, 102, 0, 14, "MAIN"}, {&title, 27, 0, 275, 14, 0, 0, "TITLEBAR"}});
+    classic.drawControl();
+    classic.drawProgresBar(0);
+    classic.drawVolume();
+    check({
+        {&buttons, 0, 0, 39 - 16, 18, 16, 88, "previous"},
+        {&buttons, 23, 18, 23, 18, 39, 88, "play, held"},
+        {&buttons, 46, 0, 68, 18, 62, 88, "pause, stop, next"},
+        {&pos, 248, 0, 29, 10, 16, 72, "seek thumb at the start"},
+        {&pos, 29, 0, 248 - 29, 10, 16 + 29, 72, "seek bar right of the thumb"},
+        {&volume, 15, 422, 14, 11, 107, 58, "volume thumb at silence, built in"},
+        {&volume, 14, 0, 68 - 14, 13, 107 + 14, 57, "silent strip right of it, built in"},
+    });
+}
 
 // --- The folder: names, listing, replacing, previews ---------------------------
 

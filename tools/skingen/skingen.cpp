@@ -1,5 +1,6 @@
 // skingen: draws the default skin, a dark theme with a mint LCD, and writes
-// its eleven PNG sheets and PLEDIT.TXT into a directory.
+// its eleven PNG sheets and PLEDIT.TXT into a directory, and the classic
+// layout's eight sheets, in the classic geometry, into its classic/ folder.
 //
 //   skingen OUTDIR        (the committed skin lives in res/winamp)
 //
@@ -395,6 +396,179 @@ Image plEditSheet(const Sheet& s) {
     return img;
 }
 
+// ---- The classic layout's art: the same look at the classic window's
+// places (skin/layout.cpp's classic table), written to classic/.
+
+constexpr int kClassicWidth = 275;
+constexpr int kClassicTitleHeight = 14;
+
+// The classic title bar, 275 x 14, window column 0 at sheet column x0.
+void paintClassicTitleBar(Image& img, int x0) {
+    const Rect bar{x0, 0, kClassicWidth, kClassicTitleHeight};
+    img.verticalGradient({bar.x, 0, bar.w, kClassicTitleHeight - 1}, {66, 74, 86}, {36, 40, 48});
+    img.fill({bar.x, 0, bar.w, 1}, kEdgeLight);
+    img.fill({bar.x, kClassicTitleHeight - 1, bar.w, 1}, kEdgeDark);
+    led(img, x0 + 6, 5, true);
+    const std::string name = "BRELKO";
+    const int nameX = x0 + (kClassicWidth - labelWidth(name)) / 2;
+    drawLabel(img, name, nameX, 4, kIcon);
+    const int leftStart = x0 + 16, leftEnd = nameX - 6;
+    const int rightStart = nameX + labelWidth(name) + 6, rightEnd = x0 + 258;
+    for (int y : {4, 7}) {
+        for (Rect ridge : {Rect{leftStart, y, leftEnd - leftStart, 1},
+                           Rect{rightStart, y, rightEnd - rightStart, 1}}) {
+            img.fill(ridge, kEdgeDark);
+            img.fill({ridge.x, y + 1, ridge.w, 1}, {80, 88, 100});
+        }
+    }
+    // The close button at its classic place, (264, 3) 9 x 9.
+    Rect close{x0 + 264, 3, 9, 9};
+    img.verticalGradient(close, kFaceTop, kFaceBottom);
+    img.bevel(close, kFaceLight, kFaceDark);
+    for (int i = 0; i < 3; ++i) {
+        img.set(close.x + 3 + i, close.y + 3 + i, kIcon);
+        img.set(close.x + 5 - i, close.y + 3 + i, kIcon);
+    }
+}
+
+Image classicMainSheet(const Sheet& s) {
+    Image img(s.width, s.height, kBlack);
+    paintClassicTitleBar(img, 0);
+    paintBody(img, {0, kClassicTitleHeight, s.width, kWindowHeight - kClassicTitleHeight},
+              kClassicTitleHeight);
+    img.fill({0, kLcdTop - 1, s.width, 1}, kEdgeDark);
+    img.fill({0, kLcdTop, s.width, kLcdBottom - kLcdTop + 1}, kLcd);
+    img.fill({0, kLcdBottom + 1, s.width, 1}, kEdgeLight);
+    // Rules: between the time (x 36..98) and the song information (from
+    // x 111), and under the title row (y 27..32).
+    img.fill({104, kLcdTop + 3, 1, kLcdBottom - kLcdTop - 5}, kLcdDim);
+    img.fill({107, 37, s.width - 107 - 3, 1}, kLcdDim);
+    // The colon between the minute digits (x 48..68) and the seconds (78..).
+    for (int dy : {3, 8}) img.fill({72, 26 + dy, 2, 2}, kLcdInk);
+    // Bit rate at x 111 (3 glyphs), sample rate at x 156 (2 glyphs).
+    drawLabel(img, "KBPS", 128, 43, kLcdLabel);
+    drawLabel(img, "KHZ", 168, 43, kLcdLabel);
+    drawLabel(img, "VOL", 107 - 4 - labelWidth("VOL"), 60, kCaption);
+    img.fill({0, kWindowHeight - 1, s.width, 1}, mix(kBodyBottom, kLcdInk, 0.35));
+    img.set(0, kWindowHeight - 1, kBlack);
+    img.set(s.width - 1, kWindowHeight - 1, kBlack);
+    return img;
+}
+
+Image classicTitleBarSheet(const Sheet& s) {
+    Image img(s.width, s.height, kBlack);
+    paintClassicTitleBar(img, 27);
+    return img;
+}
+
+// Seek bar 248 wide at window row 72; thumbs 29 wide at 248 and 278.
+Image classicPosBarSheet(const Sheet& s) {
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, s.height}, prBarTop);
+    Rect groove{1, 3, 248 - 2, prBarHeigth - 6};
+    img.fill(groove, kGroove);
+    img.bevel(groove, kEdgeDark, kEdgeLight);
+    thumb(img, {248, 0, 29, prBarHeigth}, false, prBarTop);
+    thumb(img, {278, 0, 29, prBarHeigth}, true, prBarTop);
+    return img;
+}
+
+// Volume at window (107, 57): strip k 68 x 13 at sheet row 15 k, the thumb
+// 14 x 11 at (15, 422), held at (0, 422); the thumb travels 51 pixels.
+Image classicVolumeSheet(const Sheet& s) {
+    constexpr int top = 57, stripHeight = 13, travel = 51;
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, s.height}, top);
+    const int first = 2, last = volWidth - 3;
+    for (int i = 0; i <= numBars; ++i) {
+        const int y = volImageLineHeigth * i;
+        paintBody(img, {0, y, s.width, stripHeight}, top);
+        const int fillEnd = i * travel / numBars + volGuideWidth / 2;
+        for (int x = first; x <= last; ++x) {
+            double t = double(x - first) / (last - first);
+            int h = 2 + int(t * 8);
+            Rgb c = x < fillEnd ? mix(kMintDark, kLcdInk, t) : mix(bodyAt(top), kBlack, 0.55);
+            img.fill({x, y + stripHeight - 2 - h, 1, h}, c);
+        }
+    }
+    paintBody(img, {0, 420, s.width, 13}, top);
+    thumb(img, {15, 422, volGuideWidth, 11}, false, top + 1);
+    thumb(img, {0, 422, volGuideWidth, 11}, true, top + 1);
+    return img;
+}
+
+// Repeat (0, row) 28 x 15 and shuffle (28, row) 47 x 15, rows 0, 15, 30, 45
+// (off, off held, on, on held); EQ and PL 23 x 12: off at y 61, lit at 73,
+// held at x + 46.
+Image classicShufRepSheet(const Sheet& s) {
+    constexpr int rowTop = 89, eqplTopRow = 58;
+    Image img(s.width, s.height, kBlack);
+    paintBody(img, {0, 0, s.width, 61}, rowTop);
+    for (int row = 0; row < 4; ++row) {
+        bool on = row >= 2, held = row % 2 == 1;
+        int y = 15 * row;
+        Rgb ink = on ? kIcon : kCaption;
+        Rect rep{0, y, 28, 15};
+        button(img, rep, held, rowTop);
+        led(img, rep.x + 6 + held, y + 6 + held, on);
+        drawBitmap(img, repeatIcon(), rep.x + 12 + held, y + 4 + held, ink);
+        Rect shuf{28, y, 47, 15};
+        button(img, shuf, held, rowTop);
+        led(img, shuf.x + 5 + held, y + 6 + held, on);
+        drawLabel(img, "SHUFFLE", shuf.x + 13 + held, y + 5 + held, ink);
+    }
+    paintBody(img, {0, 61, s.width, s.height - 61}, eqplTopRow);
+    const char* names[] = {"EQ", "PL"};
+    for (int lit = 0; lit < 2; ++lit)
+        for (int held = 0; held < 2; ++held)
+            for (int b = 0; b < 2; ++b) {
+                Rect r{23 * b + 46 * held, lit ? 73 : 61, 23, 12};
+                button(img, r, held, eqplTopRow);
+                led(img, r.x + 4 + held, r.y + 4 + held, lit);
+                drawLabel(img, names[b], r.x + 11 + held, r.y + 3 + held, lit ? kIcon : kCaption);
+            }
+    return img;
+}
+
+Image classicPlayPausSheet(const Sheet& s) {
+    Image img(s.width, s.height, kLcd);
+    triangleRight(img, 2, 4, 4, kLcdInk);  // playing
+    img.fill({9 + 2, 1, 2, 7}, kLcdInk);   // paused
+    img.fill({9 + 5, 1, 2, 7}, kLcdInk);
+    img.fill({18 + 1, 1, 7, 7}, kLcdInk);  // stopped
+    // The state column left of the sprite: dim while nothing plays, lit
+    // (and wider) while playing.
+    img.fill({27, 1, 1, 7}, kLcdDim);
+    img.fill({36, 1, 1, 7}, kLcdInk);
+    img.fill({39, 1, 1, 7}, kLcdLabel);
+    return img;
+}
+
+Image classicMonoSterSheet(const Sheet& s) {
+    Image img(s.width, s.height, kLcd);
+    for (int row = 0; row < 2; ++row) {
+        Rgb ink = row == 0 ? kLcdInk : kLcdDim;
+        int y = 12 * row + 2;
+        drawLabel(img, "STEREO", (29 - labelWidth("STEREO")) / 2, y, ink);
+        drawLabel(img, "MONO", 29 + (27 - labelWidth("MONO")) / 2, y, ink);
+    }
+    return img;
+}
+
+Image paintClassic(const Sheet& s) {
+    const std::string f = s.file;
+    if (f == "MAIN.PNG") return classicMainSheet(s);
+    if (f == "TITLEBAR.PNG") return classicTitleBarSheet(s);
+    if (f == "CBUTTONS.PNG") return cButtonsSheet(s);
+    if (f == "POSBAR.PNG") return classicPosBarSheet(s);
+    if (f == "VOLUME.PNG") return classicVolumeSheet(s);
+    if (f == "SHUFREP.PNG") return classicShufRepSheet(s);
+    if (f == "PLAYPAUS.PNG") return classicPlayPausSheet(s);
+    if (f == "MONOSTER.PNG") return classicMonoSterSheet(s);
+    std::fprintf(stderr, "skingen: no classic painter for %s\n", s.file);
+    std::abort();
+}
+
 Image paint(const Sheet& s) {
     const std::string f = s.file;
     if (f == "MAIN.PNG") return mainSheet(s);
@@ -455,6 +629,15 @@ int main(int argc, char** argv) {
     for (const Sheet& s : kSheets) {
         const std::string path = dir + "/" + s.file;
         if (!paint(s).writePng(path)) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    const std::string classicDir = dir + "/classic";
+    std::filesystem::create_directories(classicDir, ec);
+    for (const Sheet& s : kClassicSheets) {
+        const std::string path = classicDir + "/" + s.file;
+        if (ec || !paintClassic(s).writePng(path)) {
             std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -30,6 +30,20 @@ inline constexpr Sheet kSheets[] = {
     {"VOLUME.PNG", 68, 432},    // 28 strips, thumbs at y 422
 };
 
+// The classic layout's sheets, in the classic geometry, written to the
+// skin's classic/ folder: the main window at its classic 275 x 116 size,
+// every sprite where classic skins have it.
+inline constexpr Sheet kClassicSheets[] = {
+    {"MAIN.PNG", 275, 116},     // the whole window
+    {"TITLEBAR.PNG", 344, 87},  // focused bar at (27, 0) 275 x 14
+    {"CBUTTONS.PNG", 136, 36},  // as the phone's: buttons 23 apart, held row 18
+    {"POSBAR.PNG", 307, 10},    // bar 248 wide, thumbs 29 wide at 248 and 278
+    {"VOLUME.PNG", 68, 433},    // strips 13 high every 15 rows, thumbs at y 422
+    {"SHUFREP.PNG", 92, 85},    // repeat, shuffle every 15 rows; EQ, PL at y 61, 73
+    {"PLAYPAUS.PNG", 42, 9},    // states, then the "loaded" columns
+    {"MONOSTER.PNG", 56, 24},   // stereo 29 wide, mono 27 wide
+};
+
 struct Sprite {
     const char* file;
     const char* what;
