@@ -135,12 +135,14 @@ TEST(ConfigModel, NumericGettersConvertLikeTheCLibrary) {
 }
 
 TEST(ConfigModel, TypedSettersStoreFormattedTextAndDropTheComment) {
+    // -9223372036854775808 where long is 64 bits, -2147483648 on 32-bit ARM.
+    const std::string longMin = std::to_string(LONG_MIN);
     struct Case {
         void (*set)(Config&);
         const char* text;
     } cases[] = {
         {[](Config& c) { c.setInt("k", -3, "S"); }, "-3"},
-        {[](Config& c) { c.setLong("k", LONG_MIN, "S"); }, "-9223372036854775808"},
+        {[](Config& c) { c.setLong("k", LONG_MIN, "S"); }, longMin.c_str()},
         {[](Config& c) { c.setFloat("k", 2.5f, "S"); }, "2.500000"},
         {[](Config& c) { c.setDouble("k", -0.1, "S"); }, "-0.100000"},
         {[](Config& c) { c.setString("k", "a b", "S"); }, "a b"},
