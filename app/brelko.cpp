@@ -23,10 +23,13 @@
 #include <utility>
 
 #include "app/displays.h"
+#include "app/lowerpanel.h"
 #include "app/playlistmodel.h"
 #include "app/selfcheck.h"
 #include "config/log.h"
 #include "config/settings.h"
+#include "platform/holdtimer.h"
+#include "player/eqpresets.h"
 #include "player/xmms2control.h"
 
 // The title while the daemon is away.
@@ -38,7 +41,8 @@ MyApplication::MyApplication(int& argc, char** argv, QApplication::Type type,
       screen(screen),
       skin(skin),
       filter(skin, *this),
-      playlistView(screen.graphics(), screen.canvas()) {}
+      playlistView(screen.graphics(), screen.canvas()),
+      eq(screen.graphics()) {}
 
 MyApplication::~MyApplication() = default;
 
@@ -77,6 +81,22 @@ void MyApplication::showPlaylist(const char* fontPath) {
     playlistView.setArea(skin.layout().panel);
     playlistView.useSkin(skin.sheets());
     filter.setPlaylist(&playlistView);
+    // The equalizer stands at the top of the lower panel: right under the main
+    // window, where a classic player puts its equalizer window too.
+    const LayoutRect& lower = skin.layout().panel;
+    eq.panel().setPlace({lower.x, lower.y, !skin.layout().classic()});
+    eq.useSkin(skin.sheets());
+    if (!playlist) return;
+    auto timer = std::make_unique<HoldTimer>();
+    holdTimer = timer.get();
+    addSource(std::move(timer));
+    PlaylistModel* model = playlist.get();
+    LowerPanel::PlaylistRows rows{[model] { return model->size(); },
+                                  [model] { return model->current(); },
+                                  [model](int position) { return model->row(position); }};
+    panel = std::make_unique<LowerPanel>(playlistView, *daemonControl, std::move(rows),
+                                         [this] { holdTimer->arm(LowerPanel::kHoldMs); });
+    filter.setPanel(panel.get());
 }
 
 void MyApplication::createRefreshThread() {
@@ -94,9 +114,14 @@ void MyApplication::refresh(unsigned long tick) {
         skin.setStatus(static_cast<unsigned int>(-1), false, false);
     }
     if (linked && changed) skin.setVolume(daemon.lastVolume());
-    if (linked && (changed || RefreshThread::fetchesTrack(tick))) {
+    // The equalizer's notice stands in the title for a few seconds.
+    const std::string notice = eq.notice();
+    const bool noticeChanged = notice.empty() == shownNotice;
+    shownNotice = !notice.empty();
+    if (linked && (changed || noticeChanged || RefreshThread::fetchesTrack(tick))) {
         daemon.songInfo(daemon.currentId(), &track);
-        skin.setSongInfo(track.duration, track.display, track.samplerate, track.bitrate, true);
+        skin.setSongInfo(track.duration, shownNotice ? notice.c_str() : track.display,
+                         track.samplerate, track.bitrate, true);
         const int status = daemon.playbackStatus();
         // Read once, then followed through the daemon's broadcasts: no request.
         const bool repeat = daemon.repeatAll();
@@ -107,14 +132,29 @@ void MyApplication::refresh(unsigned long tick) {
     // Hidden, the list asks the daemon nothing; its changes wait in the connection.
     // The view itself is shown or hidden by the touch on the PL button (present()).
     const bool listShown = skin.state().playlistShown;
-    if (listShown && linked) {
+    if (linked) eq.tick(daemon);
+    if (listShown && linked && panel) {
         playlist->follow();
-        playlistView.setEntries(playlist->size(), playlist->current(), std::time(nullptr));
-        playlist->fetch(playlistView.top(), playlistView.rows());
+        panel->prepare(std::time(nullptr));
+        if (panel->tab() == LowerPanel::Tab::Playlist && !panel->showsPlaylists())
+            playlist->fetch(playlistView.top(), playlistView.rows());
+        // Followed only once listed: the daemon hears nothing more before.
+        if (panel->followsLibrary()) {
+            const unsigned long changes = daemon.libraryChanges();
+            if (changes != libraryChangesSeen) {
+                libraryChangesSeen = changes;
+                panel->libraryChanged();
+                panel->prepare(std::time(nullptr));
+            }
+        }
+        // Ahead of the view: a drag finds its rows in hand.
+        panel->fetch(true);
     }
     screen.drawAndPresent([&] {
-        skin.drawTick(changed || RefreshThread::drawsTitle(tick), playTime, linked);
-        playlistView.draw([this](int position) { return playlist->row(position); });
+        skin.drawTick(changed || noticeChanged || RefreshThread::drawsTitle(tick), playTime,
+                      linked);
+        if (panel) playlistView.draw(panel->rows());
+        eq.draw();
     });
 }
 
@@ -137,12 +177,33 @@ void MyApplication::redrawMain() {
 void MyApplication::present() {
     // What touches change, drawn at once on this thread rather than at the
     // next tick; the list from the rows the refresh thread has cached.
-    const bool listShown = skin.state().playlistShown;
+    const MainState state = skin.state();
+    eq.show(state.eqShown, daemonControl.get(), state.playlistShown);
+    // The equalizer takes the top of the list's area; the list keeps the rest.
+    if (state.eqShown != listCovered) {
+        LayoutRect area = skin.layout().panel;
+        if (state.eqShown) {
+            area.y += eqpanel::kHeight;
+            area.height -= eqpanel::kHeight;
+        }
+        playlistView.setArea(area);
+        listCovered = state.eqShown;
+    }
+    if (panel && state.playlistShown) {
+        panel->prepare(std::time(nullptr));
+        // A new level's first screen, or the rows a drag brought into view.
+        panel->fetch();
+    }
     screen.drawAndPresent([&] {
         skin.drawTouched();
-        playlistView.setShown(listShown);
-        if (playlist) playlistView.draw([this](int position) { return playlist->row(position); });
+        playlistView.setShown(state.playlistShown);
+        if (panel) playlistView.draw(panel->rows());
+        eq.draw();
     });
+}
+
+void MyApplication::equalizerTouched(const EqTouch& touch) {
+    eq.touched(touch, daemonControl.get());
 }
 
 void MyApplication::showMainWidgetFullScreen() { mainWidget->showFullScreen(); }
@@ -155,6 +216,8 @@ void MyApplication::afterPendingEvents(std::function<void()> then) {
 
 void MyApplication::close() {
     stopRefresh();
+    filter.setPanel(nullptr);
+    panel.reset();
     playlist.reset();
     daemonControl.reset();
     refreshThread.reset();
@@ -220,6 +283,7 @@ int main(int argc, char** argv) {
     app.createMainWidget();
     app.showPlaylist(settings.playlistFont.empty() ? PlaylistView::kDefaultFontPath
                                                    : settings.playlistFont.c_str());
+    app.usePresetsFile(presetsFilePath(settingsFile));
     app.createRefreshThread();  // stopped: the event filter starts it when the phone lets it
     // Returns after the close gesture or when the platform asks to quit; the
     // application's destruction then stops the refresh thread before the

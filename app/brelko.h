@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "app/equalizerwiring.h"
 #include "app/eventfilter.h"
 #include "app/refreshthread.h"
 #include "app/screen.h"
@@ -31,6 +32,8 @@
 #include "skin/playlistview.h"
 
 class PlaylistModel;
+class LowerPanel;
+class HoldTimer;
 
 class MyApplication : public ZApplication, private EventFilter::Host {
 public:
@@ -58,6 +61,8 @@ public:
     // The playlist view, its rows in the outline font at `fontPath`.
     void showPlaylist(const char* fontPath);
     void createRefreshThread();
+    // Where the equalizer keeps the user's presets.
+    void usePresetsFile(const std::string& path) { eq.usePresetsFile(path); }
 
 private:
     // EventFilter::Host
@@ -73,6 +78,8 @@ private:
     void close() override;
     void print(const std::string& text) override;
     time_t now() override;
+    EqPanel* equalizer() override { return &eq.panel(); }
+    void equalizerTouched(const EqTouch& touch) override;
 
     // One tick of the refresh thread: the player's play time (and on some
     // ticks its track, status and repeat setting) into the skin, the
@@ -84,15 +91,24 @@ private:
     EventFilter filter;
     FramebufferLayout placement;
     PlaylistView playlistView;
+    EqualizerWiring eq;
     // Ours, and gone before the application whose window stack holds it.
     std::unique_ptr<ZMainWidget> mainWidget;
     // Destroyed in reverse: the thread stops before the player it asks goes.
     std::unique_ptr<Xmms2Control> daemonControl;
     std::unique_ptr<PlaylistModel> playlist;  // the refresh thread's
+    // The tabs, library and menus over the view; after the model it shows.
+    std::unique_ptr<LowerPanel> panel;
+    HoldTimer* holdTimer = nullptr;        // the event loop's; set once the panel shows
+    unsigned long libraryChangesSeen = 0;  // the refresh thread's
     // The track record of the refresh thread's fetches, reused for each.
     SongInfo track;
     // Whether the refresh thread last showed the daemon there.
     bool shownLinked = true;
+    // Whether the title last showed the equalizer's notice.
+    bool shownNotice = false;
+    // Whether the list's area last left the equalizer's rows out (present()).
+    bool listCovered = false;
     std::unique_ptr<RefreshThread> refreshThread;
 };
 

@@ -38,16 +38,33 @@ bool EventFilter::handle(const UserEvent& event) {
             focusOut();
             break;
         case UserEvent::PlayPause:
+            if (panelKey()) return true;
             return playPause();
         case UserEvent::Previous:
+            if (panelKey()) return true;
             if (Player* player = host.player()) player->prev();
             break;
         case UserEvent::Next:
+            if (panelKey()) return true;
             if (Player* player = host.player()) player->next();
             break;
         case UserEvent::VolumeUp:
         case UserEvent::VolumeDown:
+            if (panelKey()) return true;
             return volumeKey(event.kind == UserEvent::VolumeUp);
+        case UserEvent::Text:
+            if (panelKey()) return true;
+            if (panel && host.player() && skin.state().playlistShown &&
+                panel->typed(event.character)) {
+                host.present();
+                return true;
+            }
+            break;
+        case UserEvent::TouchHeld:
+            if (panel && host.player() && state_.capture == Capture::Playlist && state_.touchDown &&
+                panel->held())
+                host.present();
+            break;
         case UserEvent::FlipClosed:
             flipClosed();
             break;
@@ -166,7 +183,20 @@ void EventFilter::focusOut() {
 // player), touches do nothing.
 void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     if (!host.player()) return;
-    // The list's touches are its own: none reaches the main window's controls.
+    // The panels' touches are their own: none reaches the main window's controls.
+    EqPanel* eq = host.equalizer();
+    if (eq && eq->takes(static_cast<int>(x), static_cast<int>(y))) {
+        host.equalizerTouched(eq->press(static_cast<int>(x), static_cast<int>(y)));
+        state_.capture = Capture::Equalizer;
+        host.present();
+        return;
+    }
+    if (panel && skin.state().playlistShown && panel->takes(x, y)) {
+        panel->press(x, y, host.now());
+        state_.capture = Capture::Playlist;
+        host.present();
+        return;
+    }
     if (playlist && skin.state().playlistShown && playlist->takes(x, y)) {
         playlist->press(x, y, host.now());
         state_.capture = Capture::Playlist;
@@ -176,6 +206,7 @@ void EventFilter::touchPressed(unsigned int x, unsigned int y) {
     // The hit tests in their order; the first that matches wins.
     TouchAction action = skin.verifyTimePressed(x, y);
     if (!action) action = skin.verifyPlaylistButtonPressed(x, y);
+    if (!action) action = skin.verifyEqButtonPressed(x, y);
     if (action) {
         apply(action);
         host.present();
@@ -207,9 +238,18 @@ void EventFilter::touchMoved(unsigned int x, unsigned int y) {
             host.present();
             break;
         case Capture::Playlist:
-            playlist->move(x, y, host.now());
+            if (panel)
+                panel->move(x, y, host.now());
+            else
+                playlist->move(x, y, host.now());
             host.present();
             break;
+        case Capture::Equalizer: {
+            const EqTouch touch = host.equalizer()->move(static_cast<int>(x), static_cast<int>(y));
+            host.equalizerTouched(touch);
+            if (touch.kind == EqTouch::Gain) host.present();
+            break;
+        }
         case Capture::None:
             break;
     }
@@ -230,7 +270,11 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
             apply(skin.verifyProgressReleased(x));
             break;
         case Capture::Playlist:
-            apply(playlist->release(x, y, host.now()));
+            apply(panel ? panel->release(x, y, host.now()) : playlist->release(x, y, host.now()));
+            break;
+        case Capture::Equalizer:
+            host.equalizerTouched(
+                host.equalizer()->release(static_cast<int>(x), static_cast<int>(y)));
             break;
         case Capture::None:
             apply(skin.verifyClosePressed(x, y));
@@ -238,6 +282,12 @@ void EventFilter::touchReleased(unsigned int x, unsigned int y) {
     }
     state_.capture = Capture::None;
     if (captured != Capture::None) host.present();
+}
+
+bool EventFilter::panelKey() {
+    if (!panel || !host.player() || !panel->key()) return false;
+    host.present();
+    return true;
 }
 
 void EventFilter::apply(const TouchAction& action) {
@@ -278,6 +328,7 @@ void EventFilter::apply(const TouchAction& action) {
             break;
         case TouchAction::None:
         case TouchAction::TogglePlaylist:
+        case TouchAction::ToggleEqualizer:
         case TouchAction::ToggleTimeMode:  // the skin's own state
             break;
     }

@@ -23,8 +23,10 @@
 #include <functional>
 #include <string>
 
+#include "app/panelinput.h"
 #include "platform/userevent.h"
 #include "player/player.h"
+#include "skin/eqpanel.h"
 #include "skin/playlistview.h"
 #include "skin/skinmanager.h"
 
@@ -38,7 +40,7 @@ enum class Phase {
 };
 
 // The control a touch began on; it takes the touch's moves and release.
-enum class Capture { None, Volume, Buttons, SeekBar, Playlist };
+enum class Capture { None, Volume, Buttons, SeekBar, Playlist, Equalizer };
 
 struct FilterState {
     Phase phase = Phase::NotStarted;
@@ -84,6 +86,10 @@ public:
         virtual void print(const std::string& text) = 0;
         // The time in whole seconds.
         virtual time_t now() = 0;
+        // The equalizer panel, if the program has one: while shown it takes the
+        // touches that begin on it, and the host carries out what they mean.
+        virtual EqPanel* equalizer() { return nullptr; }
+        virtual void equalizerTouched(const EqTouch&) {}
     };
 
     EventFilter(SkinManager& skin, Host& host, const FilterState& initial = {})
@@ -96,6 +102,9 @@ public:
     const FilterState& state() const { return state_; }
     // While shown, the view takes the touches that begin in its area.
     void setPlaylist(PlaylistView* view) { playlist = view; }
+    // The lower panel in the view's place: it takes those touches, the hold
+    // timer's event, typed characters, and keys while it has a menu open.
+    void setPanel(PanelInput* lower) { panel = lower; }
 
 private:
     void focusIn();
@@ -110,6 +119,8 @@ private:
     void touchPressed(unsigned int x, unsigned int y);
     void touchMoved(unsigned int x, unsigned int y);
     void touchReleased(unsigned int x, unsigned int y);
+    // A key closes the panel's open menu and does nothing else.
+    bool panelKey();
     // Carries out on the player what a touch meant; the player must exist.
     void apply(const TouchAction& action);
     // The skin's volume display from the player's level, if there is a player.
@@ -123,6 +134,7 @@ private:
     Host& host;
     FilterState state_;
     PlaylistView* playlist = nullptr;
+    PanelInput* panel = nullptr;
 };
 
 #endif

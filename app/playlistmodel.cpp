@@ -2,6 +2,7 @@
 #include "app/playlistmodel.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "player/xmms2control.h"
@@ -45,21 +46,38 @@ void PlaylistModel::follow() {
 
 void PlaylistModel::fetch(int first, int count) {
     const int from = std::max(first - kMargin, 0);
-    const int to = std::min(first + count + kMargin, size());
-    SongInfo info;
-    for (int position = from; position < to; ++position) {
-        unsigned id;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            id = ids[static_cast<size_t>(position)];
-            if (rows.count(id)) continue;
-        }
-        // Fresh for every entry: a failed fetch leaves the display text alone.
-        info = SongInfo();
-        daemon.songInfo(id, &info);
+    // The entries there without a row yet: their positions and (once each) their ids.
+    std::vector<int> positions;
+    std::vector<unsigned> missing;
+    {
         std::lock_guard<std::mutex> hold(lock);
-        rows[id] = {info.display, info.duration};
+        const int to = std::min(first + count + kMargin, static_cast<int>(ids.size()));
+        std::unordered_set<unsigned> seen;
+        for (int position = from; position < to; ++position) {
+            const unsigned id = ids[static_cast<size_t>(position)];
+            if (rows.count(id)) continue;
+            positions.push_back(position);
+            if (seen.insert(id).second) missing.push_back(id);
+        }
     }
+    if (missing.empty()) return;
+    // One request for all of them: a page of the playlist when they are a run of
+    // positions (what scrolling uncovers), else their ids (entries the daemon
+    // reported changed).
+    std::vector<Xmms2Control::EntryRow> fetched;
+    const int run = positions.back() - positions.front() + 1;
+    if (run == static_cast<int>(positions.size())) {
+        daemon.playlistRows(positions.front(), run, fetched);
+    } else {
+        daemon.entryRows(missing, fetched);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    for (const Xmms2Control::EntryRow& entry : fetched)
+        rows[entry.id] = {entry.display, entry.seconds};
+    // What the daemon did not describe (a failure, an entry it does not know) shows
+    // as an empty row and is not asked for again until it changes.
+    for (unsigned id : missing)
+        if (!rows.count(id)) rows[id] = PlaylistView::Row();
 }
 
 int PlaylistModel::size() const {

@@ -3,7 +3,8 @@
 // them and then followed through the daemon's broadcasts, and each entry's
 // row (display text and duration), fetched only for the entries in view and
 // a small margin around them, cached by media library id and fetched again
-// when the media library reports the entry changed.
+// when the media library reports the entry changed. One request fetches all
+// the rows a call needs: a page of the playlist, or the changed entries' ids.
 //
 //   PlaylistModel model(daemon);
 //   ...each refresh:
@@ -41,7 +42,7 @@ public:
     // daemon reported since the last one.
     void follow();
     // Fetches the rows of the entries from `first - kMargin` to
-    // `first + count + kMargin - 1` that are not cached.
+    // `first + count + kMargin - 1` that are not cached, with one query_infos.
     void fetch(int first, int count);
 
     int size() const;

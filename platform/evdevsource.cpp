@@ -103,9 +103,12 @@ void InputTranslator::feed(const input_event& event, EventQueue& queue) {
         case EV_KEY:
             if (event.code == BTN_TOUCH) touching = event.value != 0;
             // A press or its auto-repeat; a release means nothing.
-            if (event.value != 0)
+            if (event.value != 0) {
                 if (std::optional<UserEvent::Kind> action = actionForLinuxKey(event.code))
                     queue.push(Command::deliver(UserEvent::of(*action)));
+                else if (char c = textForLinuxKey(event.code))
+                    queue.push(Command::deliver(UserEvent::text(c)));
+            }
             return;
         case EV_SW:
             if (event.code == SW_LID) queue.push(lid(event.value != 0));
@@ -194,7 +197,7 @@ DeviceKinds classifyDevice(const libevdev* device) {
                    (has(EV_ABS, ABS_MT_POSITION_X) && has(EV_ABS, ABS_MT_POSITION_Y))) &&
                   has(EV_KEY, BTN_TOUCH) && !libevdev_has_property(device, INPUT_PROP_POINTER);
     for (unsigned code = 1; code <= KEY_MAX && !kinds.keys; ++code)
-        kinds.keys = actionForLinuxKey(code) && has(EV_KEY, code);
+        kinds.keys = (actionForLinuxKey(code) || textForLinuxKey(code)) && has(EV_KEY, code);
     kinds.pointer =
         !kinds.touch && libevdev_has_property(device, INPUT_PROP_POINTER) && has(EV_KEY, BTN_TOUCH);
     kinds.lid = has(EV_SW, SW_LID);

@@ -177,6 +177,8 @@ std::string lineFor(const UserEvent& event) {
         case UserEvent::Next:
         case UserEvent::VolumeUp:
         case UserEvent::VolumeDown:
+        case UserEvent::Text:       // no line types (the phone has no such keys)
+        case UserEvent::TouchHeld:  // the program's own timer
             break;
     }
     char code[16];

@@ -39,15 +39,27 @@ struct UserEvent {
         // ones are incoming calls; the receiver tells which.
         StartOrCall,
         Quit,
+        // A character key (a letter, a digit, space, or '\b' to take one
+        // back): `character` says which.
+        Text,
+        // The finger has rested where it landed for the hold time (the event
+        // loop's hold timer, armed by whoever follows touches).
+        TouchHeld,
     };
 
     Kind kind = Quit;
     int x = 0;  // touches only
     int y = 0;
+    char character = 0;  // Text only
 
     static UserEvent of(Kind kind) {
         UserEvent event;
         event.kind = kind;
+        return event;
+    }
+    static UserEvent text(char c) {
+        UserEvent event = of(Text);
+        event.character = c;
         return event;
     }
     static UserEvent touch(Kind kind, int x, int y) {
@@ -58,7 +70,7 @@ struct UserEvent {
     }
     bool isTouch() const { return kind == TouchDown || kind == TouchMove || kind == TouchUp; }
     bool operator==(const UserEvent& other) const {
-        return kind == other.kind && x == other.x && y == other.y;
+        return kind == other.kind && x == other.x && y == other.y && character == other.character;
     }
 };
 
@@ -75,6 +87,10 @@ std::optional<UserEvent::Kind> actionForLinuxKey(unsigned int code);
 std::optional<UserEvent::Kind> actionForSdlKey(std::int32_t key);
 // The action of a phone key code pressed (or, with `press` false, released).
 std::optional<UserEvent::Kind> actionForPhoneKey(unsigned int code, bool press);
+// The character a Linux input key or an SDL key types (for Text), or 0.
+// A key with an action (actionFor...) does that instead.
+char textForLinuxKey(unsigned int code);
+char textForSdlKey(std::int32_t key);
 // The phone key code that brings `kind` when pressed (FlipOpened: when
 // released); nullopt for actions without one.
 std::optional<unsigned int> phoneKeyFor(UserEvent::Kind kind);

@@ -52,6 +52,8 @@
 #include <vector>
 
 #include "player/clientconfig.h"
+#include "player/equalizer.h"
+#include "player/library.h"
 #include "player/player.h"
 
 namespace xmmsclient {
@@ -109,7 +111,7 @@ struct DaemonLink {
     bool reconnects = true;
 };
 
-class Xmms2Control final : public Player {
+class Xmms2Control final : public Player, public Library {
 public:
     // Reads the client configuration and connects. Null when the first attempt
     // fails (unless the link reconnects and waits at start), with `failure`
@@ -181,6 +183,44 @@ public:
     // refused the position (past the end) or it is negative.
     bool playPosition(int pos) override;
     std::vector<PlaylistEvent> takeEvents();
+    // Rows of the playlist view: for each entry, the display text and whole seconds
+    // songInfo gives. playlistRows reads the active playlist's entries from `start`
+    // on, at most `length`, with one query_infos over a reference to it; entryRows
+    // the given ids with one over an id list. Entries the daemon does not know are
+    // left out. False, after printing the failure as songInfo does, when the daemon
+    // refused.
+    struct EntryRow {
+        unsigned id = 0;
+        std::string display;
+        unsigned short seconds = 0;
+    };
+    bool playlistRows(int start, int length, std::vector<EntryRow>& rows);
+    bool entryRows(const std::vector<unsigned>& ids, std::vector<EntryRow>& rows);
+
+    // The equalizer (player/equalizer.h). The first call lists the daemon's values
+    // and subscribes to its config changes; later calls follow every client's
+    // changes from those broadcasts and send nothing. Unknown while unlinked.
+    EqualizerValues equalizer();
+    // Sends a slider's gain as equalizer::gainText gives it, without waiting.
+    void setEqualizerGain(int slider, double gain);
+    // Switches the daemon's equalizer. Switching it on first names "equalizer" in
+    // the first empty slot of the effect chain when no slot does; true when it did
+    // so (it plays from the next track on).
+    bool setEqualizerEnabled(bool on);
+    // Library (player/library.cpp): browsing, search, queueing and the
+    // playlists, each one request (queueing: a few) on the shared connection.
+    Found<ArtistList> artists() override;
+    Found<std::vector<LibraryAlbum>> albums(const std::optional<std::string>& artist) override;
+    Found<std::vector<LibraryTrack>> tracks(const Scope& scope, int start, int length) override;
+    Found<std::vector<LibraryTrack>> search(const std::string& text, int start,
+                                            int length) override;
+    std::string queue(Queueing how, const Target& what) override;
+    Found<std::vector<std::string>> playlists() override;
+    std::string loadPlaylist(const std::string& name) override;
+    std::string clearPlaylist(const std::string& name) override;
+    std::string removeEntry(int position) override;
+    std::string moveEntry(int from, int to) override;
+    unsigned long libraryChanges() override;
 
 private:
     class Exchange;
@@ -197,6 +237,9 @@ private:
     void reconnect();
     void noticeLoss();
 
+    bool fetchRows(const xmmsipc::Value& collection, int start, int length,
+                   std::vector<EntryRow>& rows);
+
     // Helpers for use while `exchange` is held.
     int fetchStatus();
     // False, with the daemon's error text in `error`, when it has no such entry
@@ -206,6 +249,12 @@ private:
     unsigned short readVolume(bool report);
     void sendVolume(unsigned short v, bool wait);
     void followPlaylist();
+    void followConfig();
+    // Lists the equalizer's values unless they are known.
+    void readEqualizer();
+    void followLibrary();
+    Found<std::vector<LibraryTrack>> queryTracks(const xmmsipc::Value& collection, int start,
+                                                 int length, bool withArtist);
     int readBroadcasts(bool fromSocket);
     void handleBroadcast(uint32_t which, const xmmsipc::Value& message);
     void queueEvent(const PlaylistEvent& event);
@@ -245,12 +294,15 @@ private:
 
     // Followed through broadcasts once a new operation has asked for them.
     bool followingConfig = false;
-    int repeatAllState = -1;  // as the daemon has it: 0, 1, or -1 until read
+    int repeatAllState = -1;         // as the daemon has it: 0, 1, or -1 until read
+    EqualizerValues equalizerState;  // known once listed, then followed
     bool followingPlaylist = false;
     std::string activePlaylist;          // its real name, which the broadcasts carry
     std::vector<PlaylistEvent> pending;  // for takeEvents
     bool reloadPending = false;          // pending holds a Reload
     bool updatePending = false;          // an UPDATE waits for the change that explains it
+    bool followingLibrary = false;
+    unsigned long libraryChangeCount = 0;  // media library and playlist-list changes seen
 };
 
 // Applies an Added, Removed or Moved event to ids read with playlistIds. False,

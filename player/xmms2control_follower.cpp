@@ -111,6 +111,7 @@ int Xmms2Control::readBroadcasts(bool fromSocket) {
         queueEvent({PlaylistEvent::AllInfoChanged});
         // A lost config change is read again.
         repeatAllState = -1;
+        equalizerState.known = false;
     }
     int count = 0;
     xmmsclient::Connection::Broadcast message;
@@ -130,14 +131,32 @@ void Xmms2Control::handleBroadcast(uint32_t which, const Value& message) {
         case broadcast::kConfigValueChanged:
             if (xmmsclient::readString(property(content, kRepeatAllKey), text))
                 repeatAllState = repeatFrom(text);
+            // One entry: the key and its new value.
+            if (equalizerState.known && content && content->is(xmmsipc::Type::Dict) &&
+                content->entries.size() == 1 &&
+                xmmsclient::readString(&content->entries[0].value, text))
+                applyEqualizerChange(equalizerState, content->entries[0].key, text);
             return;
         case broadcast::kPlaylistLoaded:
             if (xmmsclient::readString(content, text)) activePlaylist = text;
             queueEvent({PlaylistEvent::Reload});
             return;
         case broadcast::kMedialibEntryChanged:
+            ++libraryChangeCount;
             if (xmmsclient::readUint(content, id))
                 queueEvent({PlaylistEvent::InfoChanged, -1, -1, id});
+            return;
+        case broadcast::kMedialibEntryAdded:
+        case broadcast::kMedialibEntryRemoved:
+            ++libraryChangeCount;
+            return;
+        case broadcast::kCollectionChanged:
+            // Entries' changes of a playlist come as playlist broadcasts too;
+            // only playlists made, renamed or removed change the list of them.
+            if (xmmsclient::readString(property(content, "namespace"), text) &&
+                std::string(text) == "Playlists" &&
+                xmmsclient::readInt(property(content, "type"), type) && type != 1)
+                ++libraryChangeCount;
             return;
         default:
             break;

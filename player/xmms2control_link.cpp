@@ -149,10 +149,17 @@ void Xmms2Control::restore() {
     if (followingConfig)
         followingConfig = connection->subscribe(xmmsipc::broadcast::kConfigValueChanged);
     repeatAllState = -1;
+    equalizerState = {};
     if (followingPlaylist) {
         followingPlaylist = false;
         followPlaylist();
     }
+    if (followingLibrary) {
+        followingLibrary = false;
+        followLibrary();
+    }
+    // Another daemon, another library: whatever was shown is read anew.
+    ++libraryChangeCount;
     updatePending = false;
     queueEvent({PlaylistEvent::Reload});
     queueEvent({PlaylistEvent::AllInfoChanged});

@@ -35,6 +35,8 @@ Rect shuffleRepeat(const MainGeometry& g) {
 Rect seekBar(const MainGeometry& g) { return {g.seekX, g.seekY, g.seekWidth, g.seekHeight}; }
 Rect playlistButton(const MainGeometry& g) { return {g.plX, g.eqplY, g.eqplWidth, g.eqplHeight}; }
 
+Rect eqButton(const MainGeometry& g) { return {g.eqX, g.eqplY, g.eqplWidth, g.eqplHeight}; }
+
 int buttonAt(unsigned int x, const MainGeometry& g) {
     return static_cast<int>((x - unsigned(g.transportX)) / unsigned(g.buttonPitch));
 }
@@ -67,6 +69,13 @@ Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y,
     MainState next = s;
     next.playlistShown = !s.playlistShown;
     return acted(next, {TouchAction::TogglePlaylist});
+}
+
+Hit eqButtonPressed(const MainState& s, unsigned int x, unsigned int y, const MainGeometry& g) {
+    if (!eqButton(g).contains(x, y)) return acted(s, {});
+    MainState next = s;
+    next.eqShown = !s.eqShown;
+    return acted(next, {TouchAction::ToggleEqualizer});
 }
 
 Hit volumePressed(const MainState& s, unsigned int x, unsigned int y, const MainGeometry& g) {

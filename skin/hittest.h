@@ -27,6 +27,8 @@ Hit timePressed(const MainState& s, unsigned int x, unsigned int y,
                 const MainGeometry& g = phoneGeometry());  // ToggleTimeMode
 Hit playlistButtonPressed(const MainState& s, unsigned int x, unsigned int y,
                           const MainGeometry& g = phoneGeometry());  // TogglePlaylist
+Hit eqButtonPressed(const MainState& s, unsigned int x, unsigned int y,
+                    const MainGeometry& g = phoneGeometry());  // ToggleEqualizer
 Hit volumePressed(const MainState& s, unsigned int x, unsigned int y,
                   const MainGeometry& g = phoneGeometry());
 Hit volumeMoved(const MainState& s, unsigned int x, const MainGeometry& g = phoneGeometry());

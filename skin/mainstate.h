@@ -38,6 +38,7 @@ struct MainState {
 
     // Touch state.
     bool playlistShown = true;  // the playlist view shows; its PL button lit
+    bool eqShown = false;       // the equalizer panel shows; its EQ button lit
     int timeMode = 0;           // 0 elapsed, 1 remaining
     int volumeX = 0;            // the volume thumb, 0..the layout's travel
     bool volumePressed = false;

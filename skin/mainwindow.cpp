@@ -187,12 +187,12 @@ void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g, const Main
 
 void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g, const MainGeometry& at) {
     const Art art = artFor(sheets, at);
-    g.drawImage(art.shuffleRep, at.eqSrcX, at.eqplSrcY, at.eqplWidth, at.eqplHeight, at.eqX,
-                at.eqplY);
-    // The lit PL button is a row further down; skins without it show it unlit.
-    const bool lit =
-        s.playlistShown &&
+    // The lit buttons are a row further down; skins without it show them unlit.
+    const bool hasLit =
         art.shuffleRep->getHeight() >= static_cast<unsigned int>(at.eqplLitSrcY + at.eqplHeight);
+    g.drawImage(art.shuffleRep, at.eqSrcX, s.eqShown && hasLit ? at.eqplLitSrcY : at.eqplSrcY,
+                at.eqplWidth, at.eqplHeight, at.eqX, at.eqplY);
+    const bool lit = s.playlistShown && hasLit;
     g.drawImage(art.shuffleRep, at.plSrcX, lit ? at.eqplLitSrcY : at.eqplSrcY, at.eqplWidth,
                 at.eqplHeight, at.plX, at.eqplY);
 }

@@ -29,7 +29,7 @@ void drawVolume(SkinSheets& sheets, const MainState& s, Graphics& g,
 // The transport buttons, shuffle and repeat.
 void drawControl(SkinSheets& sheets, const MainState& s, Graphics& g,
                  const MainGeometry& at = phoneGeometry());
-// The EQ (always off) and PL buttons.
+// The EQ and PL buttons, each lit while its panel shows.
 void drawEqpl(SkinSheets& sheets, const MainState& s, Graphics& g,
               const MainGeometry& at = phoneGeometry());
 // Play state, length, rates, channels, and the title piece at the state's

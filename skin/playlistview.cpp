@@ -6,6 +6,7 @@
 
 #include "display/canvas.h"
 #include "display/graphics.h"
+#include "skin/keyboard.h"
 #include "skin/sheets.h"
 
 namespace {
@@ -61,7 +62,11 @@ std::string toLatin1(const std::string& text) {
             ++i;
             continue;
         }
-        out += code <= 0xFF ? static_cast<char>(code) : '?';
+        // The single angle quotes (the lists' "‹ Back") have plain look-alikes.
+        if (code == 0x2039 || code == 0x203A)
+            out += code == 0x2039 ? '<' : '>';
+        else
+            out += code <= 0xFF ? static_cast<char>(code) : '?';
         i += static_cast<size_t>(extra) + 1;
     }
     return out;
@@ -100,6 +105,7 @@ void PlaylistView::useSkin(SkinSheets& skin) {
 
 void PlaylistView::forgetCanvas() {
     frameDrawn = false;
+    barOnCanvas = false;
     blacked = false;
     for (Shown& row : rowsShown) row = Shown();
 }
@@ -133,7 +139,7 @@ void PlaylistView::setEntries(int newCount, int newCurrent, time_t now) {
     if (selected >= count) selected = -1;
     const bool userScrolled = lastScroll >= 0 && now - lastScroll < kFollowPause;
     if (current >= 0 && !userScrolled && !touching &&
-        (current < first || current >= first + rowCount))
+        (current < first || current >= first + shownRows()))
         // Two rows of what came before stay in view.
         scrollTo(current - 2);
     else
@@ -145,7 +151,55 @@ int PlaylistView::top() const {
     return first;
 }
 
-void PlaylistView::scrollTo(int entry) { first = std::max(0, std::min(entry, count - rowCount)); }
+void PlaylistView::scrollTo(int entry) {
+    first = std::max(0, std::min(entry, count - shownRows()));
+}
+
+LayoutRect PlaylistView::panelArea() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return area;
+}
+
+void PlaylistView::setBar(const Bar& newBar) {
+    std::lock_guard<std::mutex> hold(lock);
+    auto empty = [](const Bar& b) { return b.left.empty() && b.right.empty(); };
+    // Back to the skin's own bar: the frame is drawn anew.
+    if (empty(newBar) && !empty(bar)) forgetCanvas();
+    bar = newBar;
+}
+
+void PlaylistView::setLayout(int rows, bool withKeyboard, bool withNumbers) {
+    std::lock_guard<std::mutex> hold(lock);
+    rows = std::max(0, rows);
+    if (rows == listRows && withKeyboard == keyboard && withNumbers == numbered) return;
+    listRows = rows;
+    keyboard = withKeyboard;
+    numbered = withNumbers;
+    scrollTo(first);
+    forgetCanvas();
+}
+
+void PlaylistView::setTop(int entry) {
+    std::lock_guard<std::mutex> hold(lock);
+    scrollTo(entry);
+    touchFirst = first;
+}
+
+int PlaylistView::heldEntry() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return touching && !dragging && !cancelled ? selected : -1;
+}
+
+bool PlaylistView::dragged() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return dragging;
+}
+
+void PlaylistView::cancelTouch() {
+    std::lock_guard<std::mutex> hold(lock);
+    cancelled = true;
+    selected = -1;
+}
 
 int PlaylistView::draw(const RowSource& rows) {
     std::lock_guard<std::mutex> hold(lock);
@@ -154,10 +208,15 @@ int PlaylistView::draw(const RowSource& rows) {
         blacked = true;
         return 0;
     }
-    if (!frameDrawn) drawFrame();
+    if (!frameDrawn) {
+        drawFrame();
+        if (keyboard) drawKeyboard();
+    }
     frameDrawn = true;
+    if (!barOnCanvas || !(bar == barDrawn)) drawBar();
     int drawn = 0;
-    for (int i = 0; i < rowCount; ++i) {
+    const int used = shownRows();
+    for (int i = 0; i < used; ++i) {
         Shown want;
         const int position = first + i;
         if (position < count) {
@@ -209,6 +268,54 @@ void PlaylistView::drawFrame() {
     }
 }
 
+void PlaylistView::drawBar() {
+    barDrawn = bar;
+    barOnCanvas = true;
+    if (bar.left.empty() && bar.right.empty()) return;
+    const int barHeight = kBarBottom - kTop;
+    graphics->fillRect(area.x, area.y, area.width, barHeight, red(normalBG), green(normalBG),
+                       blue(normalBG));
+    if (!fontOpen) return;
+    const unsigned short baseline = static_cast<unsigned short>(area.y + 14);
+    font.setClip(area.x, area.y, area.right(), area.y + barHeight);
+    auto centred = [&](const std::string& text, int left, int width, unsigned int ink) {
+        std::string shown = toLatin1(text);
+        // A long text keeps its end in view: what was typed last.
+        while (shown.size() > 1 && font.textWidth(shown.c_str()) > width - 2 * kPadding)
+            shown.erase(0, 1);
+        const int x = left + std::max(kPadding, (width - font.textWidth(shown.c_str())) / 2);
+        font.drawString(static_cast<unsigned short>(x), baseline, 0.0, shown.c_str(), red(ink),
+                        green(ink), blue(ink));
+    };
+    if (bar.chosen < 0) {
+        centred(bar.left, area.x, area.width, current_);
+        return;
+    }
+    const int half = area.width / 2;
+    centred(bar.left, area.x, half, bar.chosen == 0 ? current_ : normal);
+    centred(bar.right, area.x + half, area.width - half, bar.chosen == 1 ? current_ : normal);
+}
+
+void PlaylistView::drawKeyboard() {
+    // The keys are laid out in a phone panel's place: moved with this one.
+    const int dx = area.x, dy = area.y - kTop;
+    for (const keyboard::Key& key : keyboard::keys()) {
+        const int x = key.x + dx, y = key.y + dy;
+        graphics->fillRect(static_cast<unsigned short>(x), static_cast<unsigned short>(y),
+                           static_cast<unsigned short>(key.w), static_cast<unsigned short>(key.h),
+                           red(normal), green(normal), blue(normal));
+        graphics->fillRect(static_cast<unsigned short>(x + 1), static_cast<unsigned short>(y + 1),
+                           static_cast<unsigned short>(key.w - 2),
+                           static_cast<unsigned short>(key.h - 2), red(normalBG), green(normalBG),
+                           blue(normalBG));
+        if (!fontOpen) continue;
+        const int left = x + (key.w - font.textWidth(key.label.c_str())) / 2;
+        font.setClip(x, y, x + key.w, y + key.h);
+        font.drawString(static_cast<unsigned short>(left), static_cast<unsigned short>(y + 15), 0.0,
+                        key.label.c_str(), red(normal), green(normal), blue(normal));
+    }
+}
+
 void PlaylistView::drawRow(int index, const Shown& row) {
     const int top = firstRowTop() + index * kRowHeight;
     const int leftEdge = listLeft(), rightEdge = listRight();
@@ -231,7 +338,7 @@ void PlaylistView::drawRow(int index, const Shown& row) {
         textRight = left - kGap;
     }
     // Whole characters only: drop the last ones until the rest fits.
-    std::string text = std::to_string(row.position + 1) + ". " + row.text;
+    std::string text = numbered ? std::to_string(row.position + 1) + ". " + row.text : row.text;
     const int room = textRight - (leftEdge + kPadding);
     while (!text.empty() && font.textWidth(text.c_str()) > room) text.pop_back();
     // The clip keeps glyphs that reach past their advance off the duration.
@@ -247,8 +354,8 @@ bool PlaylistView::takes(unsigned int, unsigned int y) const {
 }
 
 int PlaylistView::rowAt(unsigned int y) const {
-    if (y < static_cast<unsigned int>(firstRowTop()) ||
-        y >= static_cast<unsigned int>(listBottom()))
+    const int bottom = firstRowTop() + shownRows() * kRowHeight;
+    if (y < static_cast<unsigned int>(firstRowTop()) || y >= static_cast<unsigned int>(bottom))
         return -1;
     return static_cast<int>(y - firstRowTop()) / kRowHeight;
 }
@@ -257,6 +364,7 @@ void PlaylistView::press(unsigned int, unsigned int y, time_t) {
     std::lock_guard<std::mutex> hold(lock);
     touching = true;
     dragging = false;
+    cancelled = false;
     touchY = y;
     touchFirst = first;
     const int row = rowAt(y);
@@ -265,7 +373,7 @@ void PlaylistView::press(unsigned int, unsigned int y, time_t) {
 
 void PlaylistView::move(unsigned int, unsigned int y, time_t now) {
     std::lock_guard<std::mutex> hold(lock);
-    if (!touching) return;
+    if (!touching || cancelled) return;
     const int moved = static_cast<int>(y) - static_cast<int>(touchY);
     if (!dragging && std::abs(moved) < kTapSlop) return;
     dragging = true;
@@ -280,9 +388,11 @@ TouchAction PlaylistView::release(unsigned int x, unsigned int y, time_t now) {
     move(x, y, now);
     std::lock_guard<std::mutex> hold(lock);
     TouchAction action;
-    if (touching && !dragging && selected >= 0) action = {TouchAction::PlayEntry, selected};
+    if (touching && !dragging && !cancelled && selected >= 0)
+        action = {TouchAction::PlayEntry, selected};
     touching = false;
     dragging = false;
+    cancelled = false;
     selected = -1;
     return action;
 }

@@ -24,6 +24,7 @@
 // draws what they changed; draw() must run under the screen's frame lock.
 #pragma once
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -51,6 +52,7 @@ public:
     // The phone layout's panel; another layout's is given to setArea(),
     // and every position moves with it.
     static constexpr int kTop = 116;          // the view's first screen row
+    static constexpr int kBarBottom = 136;    // the title bar spans kTop .. kBarBottom - 1
     static constexpr int kFirstRowTop = 136;  // row i spans kFirstRowTop + kRowHeight * i ...
     static constexpr int kRowHeight = 13;     // ... to 12 rows further down
     static constexpr int kRows = 14;
@@ -86,8 +88,37 @@ public:
     // The list rows the panel holds (kRows in the phone layout).
     int rows() const;
 
+    // The panel the view fills (setArea).
+    LayoutRect panelArea() const;
+
     // Shown, the view draws the list; hidden, it blacks the area once.
     void setShown(bool shown);
+
+    // What the title bar shows over the skin's frame: two tabs, the left and
+    // right half, the chosen one in the "current" colour; or, with `chosen`
+    // -1, `left` alone across the bar (the text typed in search). Empty
+    // texts leave the skin's bar as it is.
+    struct Bar {
+        std::string left, right;
+        int chosen = 0;
+        bool operator==(const Bar& o) const {
+            return left == o.left && right == o.right && chosen == o.chosen;
+        }
+    };
+    void setBar(const Bar& bar);
+    // How the list is shown: `rows` rows (0: all that fit; fewer above the
+    // search keyboard, which shows under them when `keyboard`), numbered as
+    // a playlist is or not.
+    void setLayout(int rows, bool keyboard, bool numbered);
+    // Scrolls so that `entry` is in the first row (within the list's bounds).
+    void setTop(int entry);
+    // The entry under a press that has not moved (a candidate for a long
+    // press), or -1.
+    int heldEntry() const;
+    // Whether the touch under way has become a drag.
+    bool dragged() const;
+    // The touch under way means nothing more: its release does nothing.
+    void cancelTouch();
     // The playlist has `count` entries, the one at `current` is playing (-1:
     // none). Unless the list was scrolled in the last kFollowPause seconds,
     // it scrolls to keep the current entry in view.
@@ -121,6 +152,10 @@ private:
     };
 
     void drawFrame();
+    void drawBar();
+    void drawKeyboard();
+    // The list rows in use: those that fit, or fewer (setLayout).
+    int shownRows() const { return listRows > 0 ? std::min(listRows, rowCount) : rowCount; }
     void drawRow(int index, const Shown& row);
     void scrollTo(int first);
     int rowAt(unsigned int y) const;  // the screen row under y, or -1
@@ -156,10 +191,18 @@ private:
     int touchFirst = 0;
     int selected = -1;  // the entry under a press that may become a tap
     std::vector<Shown> rowsShown = std::vector<Shown>(kRows);
+    // The panel's shape (setBar, setLayout).
+    Bar bar, barDrawn;
+    bool barOnCanvas = false;
+    int listRows = 0;
+    bool keyboard = false;
+    bool numbered = true;
+    bool cancelled = false;  // the touch under way was taken by a long press
 };
 
 // `text` in Latin-1, the character codes the font is looked up by: UTF-8
-// sequences become their character, or '?' above U+00FF; bytes that are no
+// sequences become their character, '<' and '>' for the single angle
+// quotes, or '?' above U+00FF; bytes that are no
 // valid UTF-8 are taken as Latin-1 already.
 std::string toLatin1(const std::string& text);
 

@@ -25,6 +25,7 @@ const std::string posBar = "/POSBAR.PNG";
 const std::string shuffleRep = "/SHUFREP.PNG";
 const std::string titleBar = "/TITLEBAR.PNG";
 const std::string volume = "/VOLUME.PNG";
+const std::string eqMain = "/EQMAIN.PNG";
 }  // namespace sheetfile
 
 // Parses like sscanf's "%x" (white space, sign, optional 0x, hex digits) but
@@ -93,6 +94,11 @@ void SkinSheets::load(const char* name) {
             logOut("%s taken from the built-in skin\n", file);
         }
     }
+
+    // The equalizer's sheet came later than the program's printed progress, which
+    // stays as it was.
+    if (!decodes(eqMainImage, eqMainImage.init((dir + sheetfile::eqMain).c_str())))
+        loadBuiltinSheet(eqMainImage, sheetfile::eqMain.c_str() + 1);
 
     Config colors(dir + "/PLEDIT.TXT");
     // One value for all lookups: a keyword that is missing reuses the text

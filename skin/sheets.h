@@ -69,4 +69,6 @@ public:
     PngImage volumeImage;
 
     ClassicSheets classic;
+    // The equalizer panel's art (skin/eqpanel.h); read without a word printed.
+    PngImage eqMainImage;
 };

@@ -111,6 +111,10 @@ TouchAction SkinManager::verifyPlaylistButtonPressed(unsigned int x, unsigned in
         .action;
 }
 
+TouchAction SkinManager::verifyEqButtonPressed(unsigned int x, unsigned int y) {
+    return hit([&](const MainState& s) { return hittest::eqButtonPressed(s, x, y); }).action;
+}
+
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {
     return hit([&](const MainState& s) { return hittest::volumePressed(s, x, y, at()); }).taken;
 }

@@ -88,6 +88,8 @@ public:
     TouchAction verifyClosePressed(unsigned int x, unsigned int y);
     // The PL button: shows or hides the playlist view (TogglePlaylist).
     TouchAction verifyPlaylistButtonPressed(unsigned int x, unsigned int y);
+    // The EQ button: shows or hides the equalizer panel (ToggleEqualizer).
+    TouchAction verifyEqButtonPressed(unsigned int x, unsigned int y);
 
     // A consistent copy of the state.
     MainState state() const;

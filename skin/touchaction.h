@@ -18,14 +18,15 @@ struct TouchAction {
         Pause,  // the pause button: toggles between playing and paused
         Stop,
         Next,
-        Seek,            // to `value` milliseconds into the track
-        SetVolume,       // to level `value`, 0..volume::kMax
-        ToggleTimeMode,  // the skin switched between elapsed and remaining time
-        Shuffle,         // shuffle the playlist once
-        Repeat,          // the skin toggled its repeat button: the daemon's setting to `value`
-        Close,           // the program is to end
-        TogglePlaylist,  // the skin showed or hid the playlist view (its PL button)
-        PlayEntry,       // jump to the playlist entry at position `value` and play it
+        Seek,             // to `value` milliseconds into the track
+        SetVolume,        // to level `value`, 0..volume::kMax
+        ToggleTimeMode,   // the skin switched between elapsed and remaining time
+        Shuffle,          // shuffle the playlist once
+        Repeat,           // the skin toggled its repeat button: the daemon's setting to `value`
+        Close,            // the program is to end
+        TogglePlaylist,   // the skin showed or hid the playlist view (its PL button)
+        PlayEntry,        // jump to the playlist entry at position `value` and play it
+        ToggleEqualizer,  // the skin showed or hid the equalizer panel (its EQ button)
     };
 
     Kind kind = None;

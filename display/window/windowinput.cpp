@@ -66,7 +66,11 @@ std::optional<Command> WindowInput::key(const SDL_Event& event) {
     // Keys act on their press; held keys do not repeat.
     if (event.key.repeat || event.type != SDL_KEYDOWN) return std::nullopt;
     std::optional<UserEvent::Kind> action = actionForSdlKey(event.key.keysym.sym);
-    if (!action) return std::nullopt;
+    if (!action) {
+        if (char c = textForSdlKey(event.key.keysym.sym))
+            return Command::deliver(UserEvent::text(c));
+        return std::nullopt;
+    }
     if (*action == UserEvent::FlipClosed) {
         flipClosed = !flipClosed;
         return deliver(flipClosed ? UserEvent::FlipClosed : UserEvent::FlipOpened);

@@ -80,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case UserEvent::Quit:
             kindFits = name == "quit";
             break;
+        case UserEvent::Text:
+        case UserEvent::TouchHeld:
+            kindFits = false;  // no line brings them
+            break;
     }
     if (!kindFits) fail("event kind does not match its word", line);
 

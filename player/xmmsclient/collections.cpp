@@ -1,3 +1,4 @@
+// Builders of collection values (see collections.h).
 #include "player/xmmsclient/collections.h"
 
 #include <utility>
@@ -18,9 +19,12 @@ Value make(uint32_t type, std::vector<DictEntry> attributes, std::vector<Value> 
                        Value::list(std::move(operands), Type::Coll));
 }
 
-Value reference(const std::string& name, const char* space) {
-    return make(kReference,
-                {{"namespace", Value::string(space)}, {"reference", Value::string(name)}});
+// The attribute order is the one captured from the daemon's clients for each kind of
+// reference, so that requests compare byte for byte with the recorded ones.
+Value reference(const std::string& name, const char* space, bool nameFirst) {
+    DictEntry named{"reference", Value::string(name)}, spaced{"namespace", Value::string(space)};
+    return make(kReference, nameFirst ? std::vector<DictEntry>{named, spaced}
+                                      : std::vector<DictEntry>{spaced, named});
 }
 
 const char* collation(Case c) { return c == Case::Exact ? "BINARY" : "NOCASE"; }
@@ -32,21 +36,25 @@ bool allDigits(const std::string& s) {
     return true;
 }
 
+// NOCASE is the daemon's default and is left out, as the stock client leaves it out.
 Value filter(uint32_t type, const std::string& field, const std::string& value, Value of, Case c) {
-    return make(type,
-                {{"collation", Value::string(collation(c))},
-                 {"field", Value::string(field)},
-                 {"value", Value::string(value)}},
-                {std::move(of)});
+    std::vector<DictEntry> attributes = {{"field", Value::string(field)},
+                                         {"value", Value::string(value)}};
+    if (c == Case::Exact) attributes.push_back({"collation", Value::string(collation(c))});
+    return make(type, std::move(attributes), {std::move(of)});
 }
 
 }  // namespace
 
-Value allMedia() { return reference("All Media", kCollections); }
+Value allMedia() { return reference("All Media", kCollections, true); }
 
-Value playlist(const std::string& name) { return reference(name, kPlaylists); }
+Value universe() { return make(kUniverse, {}); }
 
-Value idList(const std::vector<int64_t>& ids) {
+Value playlist(const std::string& name) { return reference(name, kPlaylists, false); }
+
+Value idList(const std::vector<int64_t>& ids) { return make(kIdList, {}, {}, ids); }
+
+Value playlistEntries(const std::vector<int64_t>& ids) {
     return make(kIdList, {{"type", Value::string("list")}}, {}, ids);
 }
 
@@ -82,10 +90,9 @@ Value order(const std::vector<std::string>& fields, Value of) {
     for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
         const bool down = !it->empty() && (*it)[0] == '-';
         const std::string field = down ? it->substr(1) : *it;
-        std::vector<DictEntry> attributes;
+        // "type" "value" and "direction" "ASC" are the defaults, left out as recorded.
+        std::vector<DictEntry> attributes = {{"field", Value::string(field)}};
         if (down) attributes.push_back({"direction", Value::string("DESC")});
-        attributes.push_back({"field", Value::string(field)});
-        attributes.push_back({"type", Value::string("value")});
         of = make(kOrder, std::move(attributes), {std::move(of)});
     }
     return of;

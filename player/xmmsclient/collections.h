@@ -40,8 +40,9 @@ using xmmsipc::Value;
 
 // Collection types (the wire's "collection type" field).
 constexpr uint32_t kReference = 0, kUniverse = 1, kUnion = 2, kIntersection = 3, kComplement = 4,
-                   kHas = 5, kMatch = 6, kToken = 7, kEquals = 8, kNotEqual = 9, kOrder = 14,
-                   kLimit = 15, kIdList = 17;
+                   kHas = 5, kMatch = 6, kToken = 7, kEquals = 8, kNotEqual = 9, kSmaller = 10,
+                   kSmallerEq = 11, kGreater = 12, kGreaterEq = 13, kOrder = 14, kLimit = 15,
+                   kMediaset = 16, kIdList = 17;
 
 // Namespaces of saved collections.
 constexpr const char* kPlaylists = "Playlists";
@@ -51,10 +52,16 @@ enum class Case { Ignore, Exact };  // "NOCASE" (the daemon's default) or "BINAR
 
 // Every entry of the media library: the "All Media" reference.
 Value allMedia();
+// Every entry of the media library, as the universe collection (what the stock client
+// searches over).
+Value universe();
 // A playlist's entries, in playlist order ("_active" for the active one).
 Value playlist(const std::string& name);
-// The ids, in this order, repetitions kept.
+// The ids, in this order, repetitions kept: what add_collection and insert_collection
+// take to add or insert ids.
 Value idList(const std::vector<int64_t>& ids);
+// The ids as a playlist's content for collection save (the attribute "type" = "list").
+Value playlistEntries(const std::vector<int64_t>& ids);
 
 // Entries of `of` that have the property.
 Value has(const std::string& field, Value of);

@@ -21,6 +21,10 @@ const char* commandName(uint32_t object, uint32_t command) {
                                             "remove_entry",     "set_property_string",
                                             "set_property_int", "remove_property",
                                             "move_entry",       "add_entry"};
+    static const char* const kCollection[] = {"get",    "list",        "save",
+                                              "remove", "find",        "rename",
+                                              "query",  "query_infos", "idlist_from_playlist"};
+    static const char* const kBindata[] = {"retrieve", "add", "remove", "list"};
     struct Table {
         uint32_t object;
         const char* const* names;
@@ -32,6 +36,8 @@ const char* commandName(uint32_t object, uint32_t command) {
         {obj::kConfig, kConfig, std::size(kConfig)},
         {obj::kPlayback, kPlayback, std::size(kPlayback)},
         {obj::kMedialib, kMedialib, std::size(kMedialib)},
+        {obj::kCollection, kCollection, std::size(kCollection)},
+        {obj::kBindata, kBindata, std::size(kBindata)},
     };
     for (const Table& t : kTables)
         if (t.object == object && command >= cmd::kFirst && command - cmd::kFirst < t.count)

@@ -110,6 +110,11 @@ constexpr uint32_t kMedialibSetPropertyInt = 38;
 constexpr uint32_t kMedialibRemoveProperty = 39;
 constexpr uint32_t kMedialibMoveEntry = 40;
 constexpr uint32_t kMedialibAddEntry = 41;
+
+constexpr uint32_t kBindataRetrieve = 32;
+constexpr uint32_t kBindataAdd = 33;
+constexpr uint32_t kBindataRemove = 34;
+constexpr uint32_t kBindataList = 35;
 }  // namespace cmd
 
 // Broadcasts and signals: the argument of a subscription (object kSignal), which
@@ -166,7 +171,8 @@ constexpr int64_t kReplaceKeepPosition = 1;
 constexpr int64_t kReplaceCurrentToFront = 2;  // the current entry first, the position 0
 
 // The command's lower-case name as the daemon uses it in error texts
-// ("seek_ms"), for main, playlist, config, playback and medialib; null for any other pair.
+// ("seek_ms"), for main, playlist, config, playback, medialib, collection and bindata;
+// null for any other pair.
 const char* commandName(uint32_t object, uint32_t command);
 
 struct Header {

@@ -28,11 +28,12 @@ enum Classic {
     kMonoster,
     kShufrep,
     kPledit,
+    kEqmain,
     kClassicCount
 };
 const char* const classicNames[kClassicCount] = {
-    "main",    "titlebar", "cbuttons", "posbar",   "volume",  "nums_ex",
-    "numbers", "text",     "playpaus", "monoster", "shufrep", "pledit",
+    "main", "titlebar", "cbuttons", "posbar",  "volume", "nums_ex", "numbers",
+    "text", "playpaus", "monoster", "shufrep", "pledit", "eqmain",
 };
 using ClassicSheets = std::array<std::optional<Image>, kClassicCount>;
 
@@ -378,6 +379,8 @@ ConvertedSkin convertClassicSkin(const std::map<std::string, ArchiveEntry>& file
         ours[oTitlebar] = buildTitlebar(*c[kTitlebar], main);
     }
     if (c[kVolume]) ours[oVolume] = buildVolume(*c[kVolume]);
+    // The equalizer's sheet keeps its classic layout: the panel refits it when drawing.
+    if (c[kEqmain]) skin.eqMain = encodePng(*c[kEqmain]);
 
     // The classic layout's sheets, in kClassicSheetFiles order.
     const Classic kept[kClassicSheetCount] = {kMain,   kTitlebar, kCbuttons, kPosbar,

@@ -32,6 +32,7 @@
 struct ConvertedSkin {
     std::string sheets[kSheetCount];  // PNG file bytes, in kSheetFiles order
     std::string pledit;               // PLEDIT.TXT in the form our loader reads
+    std::string eqMain;               // EQMAIN.PNG as the archive has it; empty: the built-in
     // The archive's own sheets in kClassicSheetFiles order, unchanged, as PNG
     // files; empty for one the archive lacks (the built-in classic art is
     // drawn instead).

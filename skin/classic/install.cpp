@@ -44,6 +44,8 @@ std::string installSkin(const ConvertedSkin& skin, const std::string& folder,
     for (int i = 0; i < kSheetCount && failure.empty(); i++)
         failure = writeFile(temporary + "/" + kSheetFiles[i], skin.sheets[i]);
     if (failure.empty()) failure = writeFile(temporary + "/PLEDIT.TXT", skin.pledit);
+    if (failure.empty() && !skin.eqMain.empty())
+        failure = writeFile(temporary + "/EQMAIN.PNG", skin.eqMain);
     const std::string classic = temporary + "/" + kClassicFolder;
     if (failure.empty() && mkdir(classic.c_str(), 0755) != 0)
         failure = classic + ": " + std::strerror(errno);

@@ -552,3 +552,99 @@ TEST(Filter, ThePlaylistViewTakesTheTouchesInItsArea) {
 }
 
 }  // namespace
+
+// The lower panel in the view's place: a recorder of what the filter hands it.
+class PanelRecorder : public PanelInput {
+public:
+    explicit PanelRecorder(Calls& calls) : calls(calls) {}
+    bool menuOpen = false;
+    bool searching = false;
+
+    bool takes(unsigned int, unsigned int y) const override {
+        return y >= static_cast<unsigned int>(PlaylistView::kTop);
+    }
+    void press(unsigned int, unsigned int, time_t) override { calls.push_back("panel press"); }
+    void move(unsigned int, unsigned int, time_t) override { calls.push_back("panel move"); }
+    TouchAction release(unsigned int, unsigned int, time_t) override {
+        calls.push_back("panel release");
+        return {TouchAction::PlayEntry, 1};
+    }
+    bool held() override {
+        calls.push_back("panel held");
+        return true;
+    }
+    bool key() override {
+        calls.push_back("panel key");
+        return std::exchange(menuOpen, false);
+    }
+    bool typed(char c) override {
+        calls.push_back(std::string("panel typed ") + c);
+        return searching;
+    }
+
+private:
+    Calls& calls;
+};
+
+TEST(Filter, ThePanelTakesTouchesTheHoldTypedTextAndKeysWhileItsMenuIsOpen) {
+    const int row = PlaylistView::kFirstRowTop + 5;
+    UserEvent held = UserEvent::of(UserEvent::TouchHeld);
+    const struct {
+        const char* name;
+        bool menuOpen, searching;
+        std::vector<UserEvent> events;
+        Calls calls;
+        bool lastConsumed;
+    } cases[] = {
+        {"a touch in the panel is the panel's, its tap the player's",
+         false,
+         false,
+         {touch(100, row, true), touch(100, row, false)},
+         {"panel press", "present", "panel release", "playPosition 1", "present"},
+         false},
+        {"the hold timer's event while the finger is down",
+         false,
+         false,
+         {touch(100, row, true), held},
+         {"panel press", "present", "panel held", "present"},
+         false},
+        {"the hold timer's event after the finger lifted is nothing",
+         false,
+         false,
+         {touch(100, row, true), touch(100, row, false), held},
+         {"panel press", "present", "panel release", "playPosition 1", "present"},
+         false},
+        {"typed text goes to the search",
+         false,
+         true,
+         {UserEvent::text('a')},
+         {"panel key", "panel typed a", "present"},
+         true},
+        {"typed text without a search is left alone",
+         false,
+         false,
+         {UserEvent::text('a')},
+         {"panel key", "panel typed a"},
+         false},
+        {"a key while the menu is open closes it, and only that",
+         true,
+         false,
+         {UserEvent::of(UserEvent::PlayPause)},
+         {"panel key", "present"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinManager skin;
+        Recorder host;
+        PanelRecorder panel(host.calls);
+        panel.menuOpen = c.menuOpen;
+        panel.searching = c.searching;
+        EventFilter filter(skin, host, S(Started));
+        filter.setPanel(&panel);
+        bool consumed = false;
+        for (const UserEvent& e : c.events) consumed = filter.handle(e);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(consumed, c.lastConsumed);
+    }
+}

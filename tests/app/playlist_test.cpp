@@ -24,6 +24,7 @@
 #include "skin/skinmanager.h"
 #include "tests/app/brelkorun.h"
 #include "tests/support/standin.h"
+#include "tools/xmms2d-standin/librarygen.h"
 
 namespace {
 
@@ -46,8 +47,9 @@ constexpr size_t kAreaStart = PlaylistView::kTop * Canvas::ROW_BYTES;
 
 // The rows the stand-in's --generate makes.
 PlaylistView::Row generated(int n) {
-    return {"Artist " + std::to_string(n / 100 + 1) + " - Track " + std::to_string(n + 1),
-            static_cast<unsigned int>((120000 + n * 7919LL % 240000) / 1000)};
+    const GeneratedTrack t = generatedTrack(n);
+    return {(t.artist.empty() ? "Unknown Artist" : t.artist) + " - " + t.title,
+            static_cast<unsigned int>(t.duration / 1000)};
 }
 
 std::string packed(unsigned int rgb) {
@@ -85,6 +87,8 @@ public:
         PlaylistView view(&graphics, &canvas);
         view.openFont(PlaylistView::kDefaultFontPath);
         view.useSkin(skin.sheets());
+        // The title bar holds the panel's tabs, the playlist's chosen.
+        view.setBar({"PLAYLIST", "LIBRARY", 0});
         view.setEntries(count, current, 0);
         view.press(100, 300, 0);
         view.move(100, 300 - kRowHeight * top, 0);
@@ -160,9 +164,10 @@ TEST(PlaylistView, ShowsTheActivePlaylistInThePleditColours) {
         EXPECT_TRUE(run.shows(run.expected(c.rows, c.count)));
         EXPECT_TRUE(run.rowColoured(0, kNormalBG, kNormal));
         EXPECT_EQ(run.sent("list_entries "), 1);
-        // The rows in view and the margin; the track's own fetch asks for id 0.
-        EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0"),
-                  std::min(c.count, PlaylistView::kRows + 4));
+        // The rows in view and the margin in one request; the track's own fetch asks
+        // for id 0.
+        EXPECT_EQ(run.sent("query_infos "), 1);
+        EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0"), 0);
         EXPECT_EQ(run.app->send("quit"), "ok");
     }
 }
@@ -207,7 +212,7 @@ TEST(PlaylistView, ADragScrollsTheListByTheFingersDistance) {
     PlaylistRun run("", {"--generate", "10000"});
     ASSERT_TRUE(run.ready());
     ASSERT_TRUE(run.shows(run.expected(generated, 10000)));
-    const long fetched = run.sent("get_info ") - run.sent("get_info 0");
+    const long fetched = run.sent("query_infos ");
     const int down = 3 * kRowHeight + 5;  // three rows and a bit
     for (int y : {300, 300 - down / 2, 300 - down})
         EXPECT_EQ(run.app->send("mouse 120 " + std::to_string(y) + " 1"), "ok");
@@ -218,8 +223,8 @@ TEST(PlaylistView, ADragScrollsTheListByTheFingersDistance) {
     // has begun.
     for (int tick = 0; tick < 2; ++tick)
         ASSERT_TRUE(run.daemon.waitForLine("playback_playtime", run.daemon.log().size()));
-    EXPECT_EQ(run.sent("get_info ") - run.sent("get_info 0") - fetched, 3);  // the new rows
-    EXPECT_EQ(run.sent("set_next"), 0);                                      // a drag is no tap
+    EXPECT_EQ(run.sent("query_infos ") - fetched, 1);  // the new rows, in one request
+    EXPECT_EQ(run.sent("set_next"), 0);                // a drag is no tap
 }
 
 TEST(PlaylistView, AnotherClientsChangesShowWithoutReadingTheListAgain) {

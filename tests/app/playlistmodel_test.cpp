@@ -20,8 +20,15 @@
 #include "config/log.h"
 #include "player/xmms2control.h"
 #include "tests/support/standin.h"
+#include "tools/xmms2d-standin/librarygen.h"
 
 namespace {
+
+// The text of row n of the stand-in's --generate playlist.
+std::string generated(int n) {
+    const GeneratedTrack t = generatedTrack(n);
+    return (t.artist.empty() ? "Unknown Artist" : t.artist) + " - " + t.title;
+}
 
 using Lines = std::vector<std::string>;
 
@@ -80,35 +87,34 @@ TEST_F(PlaylistModelTest, ReadsTheListOnceAndOnlyTheRowsInView) {
         model->fetch(0, rows);
     });
     EXPECT_EQ(count(sent, "list_entries "), 1);
-    EXPECT_EQ(count(sent, "get_info "), rows + margin);
+    // One request for the rows in view and the margin, none per row.
+    EXPECT_EQ(count(sent, "query_infos "), 1);
+    EXPECT_EQ(count(sent, "get_info "), 0);
     EXPECT_EQ(model->size(), 10000);
     EXPECT_EQ(model->current(), -1);
-    EXPECT_EQ(model->row(0).text, "Artist 1 - Track 1");
+    EXPECT_EQ(model->row(0).text, generated(0));
     EXPECT_EQ(model->row(0).seconds, 120u);
-    EXPECT_EQ(model->row(rows + margin - 1).text, "Artist 1 - Track 18");
+    EXPECT_EQ(model->row(rows + margin - 1).text, generated(rows + margin - 1));
     EXPECT_EQ(model->row(rows + margin).text, "");  // not fetched
 
     const struct {
         const char* what;
         int first;
-        long infoRequests;
+        long queries;  // one whenever a row is missing, whatever the number of rows
     } scrolls[] = {
-        {"nothing changed", 0, 0},
-        {"one screen down", rows, rows},
-        {"one row further", rows + 1, 1},
-        {"back to the top", 0, 0},  // all cached
-        {"far into the list", 5000, rows + 2 * margin},
-        {"the end", 10000 - rows, rows + margin},
+        {"nothing changed", 0, 0},        {"one screen down", rows, 1},
+        {"one row further", rows + 1, 1}, {"back to the top", 0, 0},  // all cached
+        {"far into the list", 5000, 1},   {"the end", 10000 - rows, 1},
     };
     for (const auto& s : scrolls) {
         sent = requestsOf([&] {
             model->follow();
             model->fetch(s.first, rows);
         });
-        EXPECT_EQ(count(sent, "get_info "), s.infoRequests) << s.what;
-        EXPECT_EQ(sent.size(), static_cast<size_t>(s.infoRequests)) << s.what;
+        EXPECT_EQ(count(sent, "query_infos "), s.queries) << s.what;
+        EXPECT_EQ(sent.size(), static_cast<size_t>(s.queries)) << s.what;
     }
-    EXPECT_EQ(model->row(9999).text, "Artist 100 - Track 10000");
+    EXPECT_EQ(model->row(9999).text, generated(9999));
 }
 
 // The event thread draws the rows cached while the refresh thread fetches
@@ -123,9 +129,7 @@ TEST_F(PlaylistModelTest, RowsCanBeReadWhileTheModelFetches) {
         while (!done) {
             for (int position = 0; position < std::min(model->size(), entries); ++position) {
                 const std::string text = model->row(position).text;
-                const int track = position + 1;
-                const std::string own = "Artist " + std::to_string((track + 99) / 100) +
-                                        " - Track " + std::to_string(track);
+                const std::string own = generated(position);
                 if (!text.empty() && text != own) wrong.push_back(text);
             }
         }
@@ -137,7 +141,7 @@ TEST_F(PlaylistModelTest, RowsCanBeReadWhileTheModelFetches) {
     done = true;
     reader.join();
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong rows, the first " << wrong.front();
-    EXPECT_EQ(model->row(entries - 1).text, "Artist 2 - Track 200");
+    EXPECT_EQ(model->row(entries - 1).text, generated(entries - 1));
 }
 
 // Another client of the same daemon.
@@ -168,7 +172,7 @@ TEST_F(PlaylistModelTest, FollowsOtherClientsWithoutReadingTheListAgain) {
         std::function<void()> change;
         Lines texts;
         int current;
-        long infoRequests;
+        long queries;
     } steps[] = {
         {"a url added",
          [&] {
@@ -210,7 +214,8 @@ TEST_F(PlaylistModelTest, FollowsOtherClientsWithoutReadingTheListAgain) {
         EXPECT_EQ(texts(), step.texts);
         EXPECT_EQ(model->current(), step.current);
         EXPECT_EQ(count(sent, "list_entries "), 0) << ::testing::PrintToString(sent);
-        EXPECT_EQ(count(sent, "get_info "), step.infoRequests);
+        EXPECT_EQ(count(sent, "query_infos "), step.queries);
+        EXPECT_EQ(count(sent, "get_info "), 0);
     }
 }
 

@@ -16,8 +16,8 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 // The requests of each tick, a tick ending with its play-time query. The
 // playlist view's requests (its subscriptions, not the repeat button's
 // config one, its one read of the list and
-// its rows' information) are left out: the track's get_info is the one right
-// after the current id.
+// its rows' information, one query_infos a screen) are left out: the track's get_info is the one
+// right after the current id.
 std::vector<Lines> ticks(const Lines& requests) {
     std::vector<Lines> result(1);
     std::string previous;
@@ -26,7 +26,8 @@ std::vector<Lines> ticks(const Lines& requests) {
         previous = request;
         if (!track && (startsWith(request, "get_info ") ||
                        (startsWith(request, "broadcast ") && request != "broadcast 4") ||
-                       startsWith(request, "current_") || startsWith(request, "list_entries ")))
+                       startsWith(request, "current_") || startsWith(request, "list_entries ") ||
+                       startsWith(request, "query_infos ")))
             continue;
         result.back().push_back(track ? "get_info" : request);
         if (request == "playback_playtime") result.emplace_back();

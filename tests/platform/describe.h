@@ -37,6 +37,11 @@ inline std::string describe(const UserEvent& e) {
             return "start or call";
         case UserEvent::Quit:
             return "quit";
+        case UserEvent::Text:
+            return std::string("text ") + (e.character == '\b' ? std::string("delete")
+                                                                 : std::string(1, e.character));
+        case UserEvent::TouchHeld:
+            return "touch held";
     }
     return "kind " + std::to_string(static_cast<int>(e.kind));
 }

@@ -161,7 +161,7 @@ TEST(InputTranslator, KeysAndTheLid) {
         {KEY_ENTER, "play/pause"}, {KEY_PLAYPAUSE, "play/pause"},   {KEY_PLAY, "play/pause"},
         {KEY_LEFT, "previous"},    {KEY_PREVIOUSSONG, "previous"},  {KEY_RIGHT, "next"},
         {KEY_NEXTSONG, "next"},    {KEY_UP, "volume up"},           {KEY_VOLUMEUP, "volume up"},
-        {KEY_DOWN, "volume down"}, {KEY_VOLUMEDOWN, "volume down"}, {KEY_A, nullptr},
+        {KEY_DOWN, "volume down"}, {KEY_VOLUMEDOWN, "volume down"}, {KEY_A, "text a"},
         {KEY_KPENTER, nullptr},    {KEY_STOPCD, nullptr},           {BTN_LEFT, nullptr},
     };
     for (const auto& k : keys) {

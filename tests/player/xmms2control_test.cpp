@@ -1077,3 +1077,79 @@ TEST(FormatUrl, UrlsPassAndLocalPathsResolve) {
 }
 
 }  // namespace
+
+// --- the equalizer ---
+
+TEST_F(PlayerTest, TheEqualizerIsListedOnceThenFollowedWithTheClampEcho) {
+    connect({"--any-effect-values"});
+    OtherClient other(*daemon);
+    EqualizerValues eq;
+    EXPECT_EQ(requestsOf([&] { eq = control->equalizer(); }),
+              (Lines{"broadcast 4", "list_values"}));
+    EXPECT_TRUE(eq.known);
+    EXPECT_FALSE(eq.hasSwitch);
+    EXPECT_EQ(eq.chain, (std::vector<std::string>{""}));
+    other.run(xmmsc_config_set_value(other.c, "effect.order.0", "equalizer"));
+    other.run(xmmsc_config_set_value(other.c, "equalizer.legacy4", "7.5"));
+    other.run(xmmsc_playback_start(other.c));
+    // Playing through the equalizer, the daemon clamps and echoes the clamped value.
+    other.run(xmmsc_config_set_value(other.c, "equalizer.preamp", "99"));
+    EXPECT_EQ(requestsOf([&] { eq = control->equalizer(); }), Lines{});
+    EXPECT_TRUE(eq.hasSwitch && eq.enabled && eq.inChain());
+    EXPECT_EQ(eq.gains[5], 7.5);
+    EXPECT_EQ(eq.gains[0], 20.0);
+}
+
+TEST_F(PlayerTest, SwitchingTheEqualizerOnPutsItIntoTheChainFirst) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> before;  // by another client
+        bool on;
+        Lines sent;
+        bool named;
+    } cases[] = {
+        {"a fresh daemon", {}, true, {"set_value effect.order.0 equalizer"}, true},
+        {"after another effect",
+         {{"effect.order.0", "visualization"}},
+         true,
+         {"set_value effect.order.1 equalizer"},
+         true},
+        {"in the chain, switched off",
+         {{"effect.order.0", "equalizer"}, {"equalizer.enabled", "0"}},
+         true,
+         {"set_value equalizer.enabled 1"},
+         false},
+        {"switched off",
+         {{"effect.order.0", "equalizer"}},
+         false,
+         {"set_value equalizer.enabled 0"},
+         false},
+        {"off without a switch", {}, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect();
+        {
+            OtherClient other(*daemon);
+            for (const auto& [key, value] : c.before)
+                other.run(xmmsc_config_set_value(other.c, key, value));
+        }
+        control->equalizer();
+        bool named = false;
+        EXPECT_EQ(requestsOf([&] { named = control->setEqualizerEnabled(c.on); }), c.sent);
+        EXPECT_EQ(named, c.named);
+        EqualizerValues eq = control->equalizer();
+        EXPECT_EQ(eq.enabled, c.on);
+        EXPECT_EQ(eq.inChain(), c.on || !c.before.empty());
+        control.reset();
+    }
+}
+
+TEST_F(PlayerTest, SendsGainsAsValidatedText) {
+    connect();
+    EXPECT_EQ(requestsOf([&] {
+                  control->setEqualizerGain(0, -3.04);
+                  control->setEqualizerGain(10, 31);
+              }),
+              (Lines{"set_value equalizer.preamp -3.0", "set_value equalizer.legacy9 20.0"}));
+}

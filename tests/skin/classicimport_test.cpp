@@ -400,8 +400,9 @@ std::string probeWith(std::vector<ZipEntry> changes) {
 
 // Little-endian 32-bit value written over `bytes` at `at`.
 std::string with32(std::string bytes, size_t at, unsigned value) {
-    for (int i = 0; i < 4; i++) bytes[at + i] = char(value >> (8 * i) & 255);
-    return bytes;
+    const char le[4] = {char(value & 255), char(value >> 8 & 255), char(value >> 16 & 255),
+                        char(value >> 24 & 255)};
+    return bytes.replace(at, 4, le, 4);  // throws rather than writes past a short fixture
 }
 
 // An archive whose first entry, MAIN.BMP, holds 9 MB but whose headers
@@ -749,3 +750,26 @@ TEST_F(ClassicImport, PreviewDrawsTheMainWindowWithoutADaemon) {
 }
 
 }  // namespace
+
+// EQMAIN keeps its classic layout: copied whole, or left out (the built-in's is used).
+TEST_F(ClassicImport, KeepsTheEqualizerSheetAsItIs) {
+    Image eq(275, 315);
+    for (int y = 0; y < eq.height; y++)
+        for (int x = 0; x < eq.width; x++) {
+            unsigned char* p = eq.at(x, y);
+            p[0] = static_cast<unsigned char>(x);
+            p[1] = static_cast<unsigned char>(y);
+            p[2] = static_cast<unsigned char>(x ^ y);
+        }
+    writeFile("with.wsz", probeWith({{"EQMAIN.BMP", encodeBmp(eq)}}));
+    writeFile("without.wsz", probeWith({}));
+    const ToolRun with = tool("import with.wsz");
+    ASSERT_EQ(with.status, 0) << with.err;
+    ASSERT_EQ(tool("import without.wsz").status, 0);
+    const ImageResult kept = decodePng(readFile(folder + "/with/EQMAIN.PNG"));
+    ASSERT_EQ(kept.error, "");
+    EXPECT_EQ(kept.image.width, eq.width);
+    EXPECT_EQ(kept.image.height, eq.height);
+    EXPECT_TRUE(kept.image.rgb == eq.rgb);
+    EXPECT_FALSE(fs::exists(folder + "/without/EQMAIN.PNG"));
+}

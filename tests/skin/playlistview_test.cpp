@@ -258,6 +258,31 @@ TEST_F(PlaylistViewTest, TouchesTapRowsAndDragTheList) {
     EXPECT_FALSE(view->takes(100, PlaylistView::kTop - 1));
 }
 
+// Under the equalizer panel the list keeps the rows below it, framed anew.
+TEST_F(PlaylistViewTest, ACoveredViewKeepsTheRowsBelowThePanel) {
+    load();
+    view->setArea({0, PlaylistView::kTop + 116, 240, 320 - PlaylistView::kTop - 116});
+    view->setEntries(20, 12, 0);
+    const int firstRow = kRowTop + 116;  // the frame's title bar moved down too
+    Rows rows(20, {"Entry", 60});
+    draw(rows);
+    EXPECT_EQ(pixel(5, PlaylistView::kTop), 0u) << "the covered rows are left alone";
+    EXPECT_FALSE(view->takes(100, PlaylistView::kTop + 115));
+    EXPECT_TRUE(view->takes(100, PlaylistView::kTop + 116));
+    // Five rows fit: the current entry is in view, two before it above.
+    EXPECT_EQ(view->top(), 10);
+    view->press(100, firstRow + 4 * kRowHeight + 2, 0);
+    EXPECT_EQ(view->release(100, firstRow + 4 * kRowHeight + 2, 0),
+              (TouchAction{TouchAction::PlayEntry, 14}));
+    view->press(100, firstRow + 5 * kRowHeight + 2, 0);
+    EXPECT_EQ(view->release(100, firstRow + 5 * kRowHeight + 2, 0), TouchAction{})
+        << "below the last row that fits";
+    // Given back, the whole area is the list's again.
+    view->setArea({0, PlaylistView::kTop, 240, 320 - PlaylistView::kTop});
+    EXPECT_TRUE(view->takes(100, PlaylistView::kTop));
+    EXPECT_GT(draw(rows), 5);
+}
+
 TEST_F(PlaylistViewTest, FollowsTheCurrentEntryUnlessTheUserScrolledLately) {
     load();
     const time_t t = 1000;
@@ -295,11 +320,12 @@ TEST(PlaylistText, Latin1AndDurations) {
     } texts[] = {
         {"Plain ASCII", "Plain ASCII"},
         {"Bj\xC3\xB6rk - J\xC3\xB3ga", "Bj\xF6rk - J\xF3ga"},
-        {"\xE2\x82\xAC 5", "? 5"},            // beyond Latin-1
-        {"\xF0\x9F\x8E\xB5 song", "? song"},  // four bytes
-        {"caf\xE9 stays", "caf\xE9 stays"},   // already Latin-1
-        {"cut \xC3", "cut \xC3"},             // a sequence cut short
-        {"\xC3(", "\xC3("},                   // not followed by a continuation
+        {"\xE2\x82\xAC 5", "? 5"},                       // beyond Latin-1
+        {"\xF0\x9F\x8E\xB5 song", "? song"},             // four bytes
+        {"\xE2\x80\xB9 Back \xE2\x80\xBA", "< Back >"},  // single angle quotes
+        {"caf\xE9 stays", "caf\xE9 stays"},              // already Latin-1
+        {"cut \xC3", "cut \xC3"},                        // a sequence cut short
+        {"\xC3(", "\xC3("},                              // not followed by a continuation
     };
     for (const auto& t : texts) EXPECT_EQ(toLatin1(t.utf8), t.latin1) << t.utf8;
 

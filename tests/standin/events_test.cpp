@@ -4,6 +4,8 @@
 // by itself.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/standin/rawclient.h"
 #include "tests/support/standin.h"
 
@@ -229,6 +231,77 @@ TEST(StandinBroadcasts, FollowPlaybackFromTrackToTrackUnasked) {
     }
     EXPECT_EQ(subscriber.call(obj::kPlayback, cmd::kPlaybackStatus, {}),
               std::vector<Heard>{reply(i(0))});
+}
+
+// Every broadcast and signal of the protocol can be subscribed to; those the stand-in
+// produces arrive (clients coming and going, new entries, the quit at shutdown), the
+// others never do, and nothing is answered.
+TEST(StandinBroadcasts, AcceptsEverySubscriptionAndSendsWhatTheStandinProduces) {
+    Standin daemon("[1]\n");
+    ASSERT_TRUE(daemon.ok()) << daemon.error();
+    RawClient watcher(daemon.path());
+    ASSERT_TRUE(watcher.hello());
+    uint32_t cookie = 1;
+    std::map<uint32_t, uint32_t> cookieOf;  // broadcast id -> its subscription's cookie
+    for (uint32_t id = 0; id <= xmmsipc::broadcast::kClientDisconnected; ++id) {
+        const bool signal = !xmmsipc::isBroadcast(id);
+        cookieOf[id] = cookie;
+        watcher.send(xmmsipc::encodeRequest(obj::kSignal, signal ? cmd::kSignal : cmd::kBroadcast,
+                                            cookie++, {i(id)}));
+    }
+    // What the watcher heard (broadcast id and value) up to the reply of a status query.
+    auto heard = [&]() {
+        watcher.send(xmmsipc::encodeRequest(obj::kPlayback, cmd::kPlaybackStatus, cookie, {}));
+        std::vector<std::pair<uint32_t, Value>> got;
+        for (;;) {
+            RawClient::Reply r = watcher.read();
+            if (!r.received || r.cookie == cookie) break;
+            for (const auto& [id, subscribed] : cookieOf)
+                if (subscribed == r.cookie) got.push_back({id, r.value});
+        }
+        ++cookie;
+        return got;
+    };
+    using Heard = std::vector<std::pair<uint32_t, Value>>;
+    namespace b = xmmsipc::broadcast;
+    EXPECT_EQ(heard(), Heard{});
+    {
+        RawClient other(daemon.path());
+        ASSERT_TRUE(other.hello());
+        EXPECT_EQ(heard(), (Heard{{b::kClientConnected, i(2)}}));
+        ASSERT_TRUE(other
+                        .call(obj::kPlaylist, cmd::kPlaylistAddUrl,
+                              {s("_active"), s("http://radio.example/one")})
+                        .received);
+        EXPECT_EQ(
+            heard(),
+            (Heard{{b::kMedialibEntryAdded, i(2)},
+                   {b::kCollectionChanged,
+                    Value::dict(
+                        {{"name", s("Default")}, {"namespace", s("Playlists")}, {"type", i(1)}})},
+                   {b::kPlaylistChanged, update("Default").value},
+                   {b::kPlaylistChanged,
+                    changed("Default", {{"id", i(2)}, {"position", i(1)}}, change::kAdd).value},
+                   {b::kMedialibEntryChanged, i(2)}}));
+    }
+    EXPECT_EQ(heard(), (Heard{{b::kClientDisconnected, i(2)}}));
+
+    // Quit: the sender's reply, the watcher's quit broadcast, then both connections end.
+    RawClient quitter(daemon.path());
+    ASSERT_TRUE(quitter.hello());
+    RawClient::Reply done = quitter.call(obj::kMain, cmd::kMainQuit);
+    EXPECT_EQ(done.value, Value::none());
+    EXPECT_TRUE(quitter.closedByPeer());
+    for (;;) {
+        RawClient::Reply r = watcher.read();
+        ASSERT_TRUE(r.received) << "no quit broadcast";
+        if (r.cookie != cookieOf[b::kQuit]) continue;  // the quitter's coming
+        EXPECT_TRUE(r.value.is(xmmsipc::Type::Int64) && r.value.integer >= 0)
+            << xmmsipc::describe(r.value);
+        break;
+    }
+    EXPECT_TRUE(watcher.closedByPeer());
+    EXPECT_TRUE(daemon.waitForLine("quit"));
 }
 
 }  // namespace

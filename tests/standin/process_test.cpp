@@ -7,6 +7,7 @@
 
 #include "tests/standin/rawclient.h"
 #include "tests/support/standin.h"
+#include "tools/xmms2d-standin/librarygen.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ TEST(StandinProcess, GeneratesEntriesAfterTheLibrarys) {
                 .value;
         ASSERT_EQ(entries.items.size(), c.length);
         EXPECT_EQ(entries.items.back(), xmmsipc::Value::int64(c.first + 9999));
-        // The last of 10000: the hundredth artist's tenth album, its tenth track.
+        // The last of 10000, as the generator describes it.
+        const GeneratedTrack last = generatedTrack(9999);
         xmmsipc::Value info = client
                                   .call(xmmsipc::obj::kMedialib, xmmsipc::cmd::kMedialibGetInfo,
                                         {entries.items.back()})
@@ -161,10 +163,11 @@ TEST(StandinProcess, GeneratesEntriesAfterTheLibrarys) {
             const xmmsipc::Value* sources = info.find(key);
             return sources && !sources->entries.empty() ? sources->entries[0].value.text : "";
         };
-        EXPECT_EQ(text("artist"), "Artist 100");
-        EXPECT_EQ(text("album"), "Album 10");
-        EXPECT_EQ(text("title"), "Track 10000");
-        EXPECT_EQ(text("url"), "file:///music/Artist+100/Album+10/10+Track+10000.mp3");
+        ASSERT_FALSE(last.artist.empty());
+        EXPECT_EQ(text("artist"), last.artist);
+        EXPECT_EQ(text("album"), last.album);
+        EXPECT_EQ(text("title"), last.title);
+        EXPECT_EQ(text("url"), last.url);
         const xmmsipc::Value* duration = info.find("duration");
         ASSERT_NE(duration, nullptr);
         EXPECT_GE(duration->entries[0].value.integer, 120000);

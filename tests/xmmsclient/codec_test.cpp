@@ -153,7 +153,9 @@ TEST(CommandNames, NameTheCommandsOfTheDaemonsErrorTexts) {
     EXPECT_STREQ(commandName(obj::kConfig, cmd::kConfigListValues), "list_values");
     EXPECT_EQ(commandName(obj::kPlayback, cmd::kPlaybackVolumeGet + 1), nullptr);
     EXPECT_EQ(commandName(obj::kPlayback, cmd::kError), nullptr);
-    EXPECT_EQ(commandName(obj::kCollection, cmd::kFirst), nullptr);
+    EXPECT_STREQ(commandName(obj::kCollection, cmd::kFirst + 7), "query_infos");
+    EXPECT_STREQ(commandName(obj::kBindata, cmd::kFirst), "retrieve");
+    EXPECT_EQ(commandName(obj::kVisualization, cmd::kFirst), nullptr);
     EXPECT_EQ(commandName(obj::kSignal, cmd::kBroadcast), nullptr);
 }
 

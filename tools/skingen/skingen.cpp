@@ -1,5 +1,5 @@
 // skingen: draws the default skin, a dark theme with a mint LCD, and writes
-// its eleven PNG sheets and PLEDIT.TXT into a directory, and the classic
+// its PNG sheets (the equalizer's EQMAIN too) and PLEDIT.TXT into a directory, and the classic
 // layout's eight sheets, in the classic geometry, into its classic/ folder.
 //
 //   skingen OUTDIR        (the committed skin lives in res/winamp)
@@ -396,6 +396,96 @@ Image plEditSheet(const Sheet& s) {
     return img;
 }
 
+// The equalizer window's sheet, laid out as classic skins have it (EQMAIN), in the
+// main window's style: a title bar, the body, engraved labels, and the sprites
+// below. The panel sits at screen row 116, right under the main window.
+constexpr int kEqTop = kWindowHeight;
+constexpr int kEqTitle = 14;
+
+Rgb eqBodyAt(int row) {
+    return mix(kBodyTop, kBodyBottom, double(row - kEqTitle) / (kWindowHeight - 1 - kEqTitle));
+}
+
+void eqButton(Image& img, Rect r, const char* name, bool on, bool held) {
+    img.verticalGradient(r, held ? kHeldTop : kFaceTop, held ? kHeldBottom : kFaceBottom);
+    img.bevel(r, held ? kFaceDark : kFaceLight, held ? kFaceBottom : kFaceDark);
+    led(img, r.x + 4 + held, r.y + 5 + held, on);
+    drawLabel(img, name, r.x + 10 + held, r.y + 4 + held, on ? kIcon : kCaption);
+}
+
+// A slider's background for frame k (0 the bottom, -20, to 27 the top, +20): a
+// groove filled from the bottom up to the level, brighter as it rises.
+void eqSliderFrame(Image& img, int x, int y, int k) {
+    for (int i = 0; i < 63; ++i) img.fill({x, y + i, 14, 1}, eqBodyAt(38 + i));
+    Rect groove{x + 5, y + 1, 4, 61};
+    img.fill(groove, kGroove);
+    img.bevel(groove, kEdgeDark, kEdgeLight);
+    const int level = 56 - k * 50 / 27;  // the thumb's centre row
+    for (int row = level; row < 61; ++row)
+        img.fill({x + 6, y + row, 2, 1},
+                 mix(kMintDark, kLcdInk, double(61 - row) / 61 * 0.4 + double(k) / 27 * 0.6));
+    img.fill({x + 1, y + 31, 3, 1}, kLcdDim);  // the middle mark, either side
+    img.fill({x + 10, y + 31, 3, 1}, kLcdDim);
+}
+
+Image eqMainSheet(const Sheet& s) {
+    Image img(s.width, s.height, kBlack);
+    // The title bar, focused; the second copy below is the unfocused one.
+    auto titleBar = [&](int y, bool focused) {
+        img.verticalGradient({0, y, s.width, kEqTitle - 1}, focused ? Rgb{66, 74, 86} : kBodyTop,
+                             {36, 40, 48});
+        img.fill({0, y, s.width, 1}, kEdgeLight);
+        img.fill({0, y + kEqTitle - 1, s.width, 1}, kEdgeDark);
+        const std::string name = "EQUALIZER";
+        drawLabel(img, name, (kScreenWidth - labelWidth(name)) / 2, y + 5,
+                  focused ? kIcon : kCaption);
+    };
+    titleBar(0, true);
+    for (int row = kEqTitle; row < kWindowHeight; ++row)
+        img.fill({0, row, s.width, 1}, eqBodyAt(row));
+    // Engraved scale left of the bands and the names under the sliders.
+    drawLabel(img, "+20", 44, 36, kCaption);
+    drawLabel(img, "0", 52, 67, kCaption);
+    drawLabel(img, "-20", 44, 96, kCaption);
+    drawLabel(img, "PRE", 22, 104, kCaption);
+    const char* bands[] = {"60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"};
+    for (int i = 0; i < 10; ++i)
+        drawLabel(img, bands[i], 78 + 18 * i + (14 - labelWidth(bands[i])) / 2, 104, kCaption);
+    img.fill({0, kWindowHeight - 1, s.width, 1}, mix(kBodyBottom, kLcdInk, 0.35));
+
+    // Sprites: close button, ON and AUTO (off, on, off held, on held), title bars.
+    img.verticalGradient({0, 116, 9, 9}, kFaceTop, kFaceBottom);
+    img.verticalGradient({0, 125, 9, 9}, kHeldTop, kHeldBottom);
+    for (int state = 0; state < 4; ++state) {
+        const bool on = state % 2 == 1, held = state >= 2;
+        const int x = 10 + 59 * state;
+        eqButton(img, {x, 119, 25, 12}, "ON", on, held);
+        eqButton(img, {x + 25, 119, 33, 12}, "AUTO", on, held);
+    }
+    titleBar(134, true);
+    titleBar(149, false);
+    // Thumb and pressed thumb, then the 28 slider frames.
+    thumb(img, {0, 164, 11, 11}, false, kEqTop + 38);
+    thumb(img, {0, 176, 11, 11}, true, kEqTop + 38);
+    for (int k = 0; k < 28; ++k) eqSliderFrame(img, 13 + 15 * (k % 14), 164 + 65 * (k / 14), k);
+    // PRESETS, released and pressed.
+    for (int held = 0; held < 2; ++held) {
+        Rect r{224, 164 + 12 * held, 44, 12};
+        img.verticalGradient(r, held ? kHeldTop : kFaceTop, held ? kHeldBottom : kFaceBottom);
+        img.bevel(r, held ? kFaceDark : kFaceLight, held ? kFaceBottom : kFaceDark);
+        drawLabel(img, "PRESETS", r.x + (44 - labelWidth("PRESETS")) / 2 + held, r.y + 4 + held,
+                  kIcon);
+    }
+    // The response graph: an LCD with a marks at every band and the middle line.
+    img.fill({0, 294, 113, 19}, kLcd);
+    for (int i = 0; i < 10; ++i) img.fill({2 + 12 * i, 294, 1, 19}, kLcdGhost);
+    img.fill({0, 294 + 9, 113, 1}, kLcdGhost);
+    // Line colours by height: bright mint at the top, dark at the bottom.
+    for (int row = 0; row < 19; ++row) img.set(115, 294 + row, mix(kLcdInk, kMintDark, row / 18.0));
+    img.fill({0, 314, 113, 1}, kLcdLabel);
+    return img;
+}
+
 // ---- The classic layout's art: the same look at the classic window's
 // places (skin/layout.cpp's classic table), written to classic/.
 
@@ -582,6 +672,7 @@ Image paint(const Sheet& s) {
     if (f == "SHUFREP.PNG") return shufRepSheet(s);
     if (f == "TITLEBAR.PNG") return titleBarSheet(s);
     if (f == "VOLUME.PNG") return volumeSheet(s);
+    if (f == "EQMAIN.PNG") return eqMainSheet(s);
     std::fprintf(stderr, "skingen: no painter for %s\n", s.file);
     std::abort();
 }

@@ -15,7 +15,7 @@ struct Sheet {
     int height;
 };
 
-// The eleven sheets, in the order the skin loader reads them.
+// The sheets, in the order the skin loader reads them; the equalizer's last.
 inline constexpr Sheet kSheets[] = {
     {"MAIN.PNG", 275, 116},     // the classic window size; the screen shows x 0..239
     {"PLEDIT.PNG", 280, 186},   // the playlist frame, pieces where classic skins have them
@@ -28,6 +28,7 @@ inline constexpr Sheet kSheets[] = {
     {"SHUFREP.PNG", 74, 84},    // repeat, shuffle (four rows each), EQ and PL, off and lit
     {"TITLEBAR.PNG", 267, 15},  // the strip at x 27 is the one drawn
     {"VOLUME.PNG", 68, 432},    // 28 strips, thumbs at y 422
+    {"EQMAIN.PNG", 275, 315},   // the classic equalizer window's sheet (skin/eqpanel.h)
 };
 
 // The classic layout's sheets, in the classic geometry, written to the
@@ -54,6 +55,13 @@ struct Sprite {
 // transport sheet although nothing on screen answers it.
 inline constexpr Sprite kSprites[] = {
     {"MAIN.PNG", "background", 0, 0, 275, 116},
+    {"EQMAIN.PNG", "equalizer background", 0, 0, 275, 116},
+    {"EQMAIN.PNG", "ON off, on, pressed", 10, 119, 236, 12},
+    {"EQMAIN.PNG", "slider thumb, pressed", 0, 164, 11, 23},
+    {"EQMAIN.PNG", "slider frames", 13, 164, 209, 128},
+    {"EQMAIN.PNG", "presets, pressed", 224, 164, 44, 24},
+    {"EQMAIN.PNG", "graph, line colours", 0, 294, 116, 19},
+    {"EQMAIN.PNG", "preamp line", 0, 314, 113, 1},
     {"TITLEBAR.PNG", "title bar", 27, 0, 240, 15},
 
     {"POSBAR.PNG", "seek bar", 0, 0, 212, 10},

@@ -2,21 +2,44 @@
 #include "tools/xmms2d-standin/libraryfile.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
 #include "config/config.h"
-#include "player/xmmsclient/ipc_url.h"
+#include "tools/xmms2d-standin/librarygen.h"
 #include "tools/xmms2d-standin/options.h"
 
 namespace {
 
 const char* const kPlaylistsSection = "playlists";
+const char* const kBindataSection = "bindata";
+
+// Pictures for the bindata store: each value a file (relative to the library file's
+// directory unless absolute), stored under the MD5 of its bytes.
+bool readBindata(const Config::ConfigSection& section, const std::string& libraryPath,
+                 DaemonState& state, std::string& problem) {
+    const size_t slash = libraryPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : libraryPath.substr(0, slash + 1);
+    for (const Config::ConfigEntry& item : section.entries) {
+        if (item.keyword == "-") continue;
+        const std::string file =
+            !item.value.empty() && item.value[0] == '/' ? item.value : dir + item.value;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            problem = item.keyword + ": cannot read " + file;
+            return false;
+        }
+        state.addBindata(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return true;
+}
 
 bool isNumericKey(const std::string& key) {
     static const std::set<std::string> numeric = {
-        "duration", "bitrate", "samplerate",  "channels", "size",
-        "status",   "tracknr", "timesplayed", "added",    "laststarted"};
+        "duration", "bitrate",     "samplerate", "channels",    "size",        "status",
+        "tracknr",  "timesplayed", "added",      "laststarted", "compilation", "partofset"};
     return numeric.count(key) > 0;
 }
 
@@ -123,6 +146,11 @@ bool loadLibrary(const std::string& path, DaemonState& state, std::string& error
             playlists = &section;  // read once every entry is known
             continue;
         }
+        if (section.name == kBindataSection) {
+            if (readBindata(section, path, state, problem)) continue;
+            error = path + ": [" + section.name + "] " + problem;
+            return false;
+        }
         if (section.name.empty() && onlyComments(section)) continue;  // the file's opening comments
         if (!parseInteger(section.name, 1, INT32_MAX, id)) {
             problem = "the section name must be a media library id from 1 to 2147483647";
@@ -145,24 +173,27 @@ bool loadLibrary(const std::string& path, DaemonState& state, std::string& error
 
 void generateLibrary(DaemonState& state, int64_t count) {
     std::vector<int32_t> ids;
+    ids.reserve(static_cast<size_t>(count));
     for (int64_t n = 0; n < count; ++n) {
-        const std::string artist = "Artist " + std::to_string(n / 100 + 1);
-        const std::string album = "Album " + std::to_string(n / 10 % 10 + 1);
-        const int64_t track = n % 10 + 1;
-        const std::string title = "Track " + std::to_string(n + 1);
-        const std::string file =
-            "/music/" + artist + "/" + album + "/" + std::to_string(track) + " " + title + ".mp3";
-        ids.push_back(state.addMedia({
-            Property::makeText("url", "server", "file://" + xmmsipc::urlEncode(file)),
-            Property::makeText("artist", "plugin/id3v2", artist),
-            Property::makeText("album", "plugin/id3v2", album),
-            Property::makeText("title", "plugin/id3v2", title),
-            Property::makeNumber("tracknr", "plugin/id3v2", track),
-            // Two to six minutes, spread over the entries.
-            Property::makeNumber("duration", "plugin/mad", 120000 + n * 7919 % 240000),
+        const GeneratedTrack t = generatedTrack(n);
+        std::vector<Property> properties = {
+            Property::makeText("url", "server", t.url),
+            Property::makeText("title", "plugin/id3v2", t.title),
+            Property::makeNumber("duration", "plugin/mad", t.duration),
             Property::makeNumber("bitrate", "plugin/mad", 192000),
             Property::makeNumber("samplerate", "plugin/mad", 44100),
-        }));
+        };
+        if (!t.artist.empty())
+            properties.push_back(Property::makeText("artist", "plugin/id3v2", t.artist));
+        if (!t.album.empty())
+            properties.push_back(Property::makeText("album", "plugin/id3v2", t.album));
+        if (t.tracknr > 0)
+            properties.push_back(Property::makeNumber("tracknr", "plugin/id3v2", t.tracknr));
+        if (t.compilation) {
+            properties.push_back(Property::makeNumber("compilation", "plugin/id3v2", 1));
+            properties.push_back(Property::makeText("album_artist", "plugin/id3v2", t.albumArtist));
+        }
+        ids.push_back(state.addMedia(std::move(properties)));
     }
     state.extendPlaylist("_active", ids);
 }

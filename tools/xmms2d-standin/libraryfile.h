@@ -5,8 +5,10 @@
 // it (the default source is "server" for url and status, "plugin/mad" for the audio
 // numbers, "plugin/id3v2" for everything else). A key may appear once per source, so one
 // property can carry several sources. Numeric properties (duration, bitrate, samplerate,
-// channels, size, status, tracknr, timesplayed, added, laststarted) must hold integers;
-// all others are text. Urls are written encoded, as the daemon stores them.
+// channels, size, status, tracknr, partofset, compilation, timesplayed, added,
+// laststarted) must hold integers; all others are text. Browsing by artist and album reads
+// "artist", "album", "tracknr" and, for compilations, "compilation" = 1 and "album_artist". Urls
+// are written encoded, as the daemon stores them.
 //
 //   [1]
 //   url = file:///music/Some+Band/01+Opening.mp3
@@ -21,7 +23,15 @@
 //   Later = empty        # a playlist without entries
 //
 // Without a [playlists] section there is one playlist, "Default", holding every entry
-// in file order.
+// in file order. A [bindata] section names picture files (NAME = PATH, relative to the
+// library file) for the bindata store, each under the MD5 of its bytes, which an
+// entry's "picture_front" names:
+//
+//   [bindata]
+//   cover = covers/low-tide.png
+//   [1]
+//   picture_front = 6914f3040531241aa680e6f88a0f0a73
+//   picture_front_mime = image/png
 #pragma once
 
 #include <cstdint>
@@ -33,7 +43,8 @@
 // the section and the problem, and `state` may hold part of the file.
 bool loadLibrary(const std::string& path, DaemonState& state, std::string& error);
 
-// Adds `count` invented entries (artist, album, title, track number, duration, bit and
-// sample rate, a file URL: ten tracks an album, ten albums an artist) to the media
-// library and appends them to the active playlist, e.g. for a long playlist to measure.
+// Adds `count` invented entries to the media library and appends them to the active
+// playlist (librarygen.cpp): artists with several albums of about ten tracks, some
+// compilations ("compilation" = 1, "album_artist" = "Various Artists"), some entries
+// without artist or album. The same count always gives the same library.
 void generateLibrary(DaemonState& state, int64_t count);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "tools/xmms2d-standin/collections.h"
 #include "tools/xmms2d-standin/libraryfile.h"
 #include "tools/xmms2d-standin/options.h"
 #include "tools/xmms2d-standin/server.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     generateLibrary(state, options.generate);
+    // What the library views sort, group and search by, ready before the first client.
+    prepareIndexes(state, {"artist", "album"}, {"artist", "album", "title"});
 
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop = {};

@@ -34,6 +34,7 @@ const char* const kUsage =
     "      --delay REQUEST=MS     answer REQUEST (a log name, e.g. radd) MS milliseconds late\n"
     "      --hang-up REQUEST      close the connection instead of answering REQUEST\n"
     "      --mute                 accept and log requests but never answer (a hung daemon)\n"
+    "      --any-effect-values    accept equalizer values our client must never send\n"
     "  -h, --help                 show this help\n";
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -99,7 +100,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
 
         if (arg == "-h" || arg == "--help") return ParseResult::Help;
         if (arg == "--no-volume" || arg == "--repeat-all" || arg == "--log-frames" ||
-            arg == "--mute") {
+            arg == "--mute" || arg == "--any-effect-values") {
             if (inlineValue) {
                 error = arg + " takes no value";
                 return ParseResult::Error;
@@ -108,6 +109,7 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
             if (arg == "--repeat-all") options.settings.repeatAll = true;
             if (arg == "--log-frames") options.logFrames = true;
             if (arg == "--mute") options.mute = true;
+            if (arg == "--any-effect-values") options.settings.effectChecks = false;
             continue;
         }
         if (arg != "-i" && arg != "--ipc-socket" && arg != "--library" && arg != "--generate" &&

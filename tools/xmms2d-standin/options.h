@@ -3,7 +3,7 @@
 //   xmms2d-standin [-i URL | --ipc-socket URL]... [--library FILE] [--generate N]
 //                  [--log FILE] [--volume-channels NAME[=VOLUME],...] [--no-volume]
 //                  [--repeat-all] [--log-frames] [--delay REQUEST=MS]... [--hang-up REQUEST]...
-//                  [--mute]
+//                  [--mute] [--any-effect-values]
 //
 // -i / --ipc-socket take the daemon's IPC URLs (unix:///path, tcp://127.0.0.1:9667;
 // several separated by ";"); the default is unix:///tmp/xmms-ipc-<login>. Long options

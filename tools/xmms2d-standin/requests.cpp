@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "player/xmmsclient/collections.h"
 #include "player/xmmsclient/ipc_url.h"
+#include "tools/xmms2d-standin/collectionrequests.h"
 
 using xmmsipc::Type;
 using xmmsipc::Value;
@@ -184,14 +186,22 @@ const std::string* shuffledPlaylist(const Value& coll) {
     return nullptr;
 }
 
-// Our client replaces a playlist's contents only to clear it (an empty id list, action 0)
-// or to shuffle it (a random order over a reference to the same playlist); anything else
-// is not imitated here.
+bool randomOrder(const Value& coll) {
+    if (!coll.is(Type::Coll) || coll.collType != xmmsipc::kCollOrder) return false;
+    for (const xmmsipc::DictEntry& e : coll.entries)
+        if (e.key == "type" && e.value == Value::string("random")) return true;
+    return false;
+}
+
+// A clear (an empty id list, action 0) and a shuffle (a random order over a reference to
+// the same playlist) are imitated with the daemon's quirks; any other random order is not.
+// Every other collection replaces the entries as add_collection would choose them.
 Outcome replace(DaemonState& s, const Args& a) {
     const std::string& name = a[0].text;
     const int64_t action = a[2].integer;
     if (a[1] == Value::emptyIdList() && action == xmmsipc::kReplaceForgetPosition)
         return noneOrError(s.clear(name));
+    if (!randomOrder(a[1])) return collectionrequests::replaceBy(s, a);
     const std::string* shuffled = shuffledPlaylist(a[1]);
     if (!shuffled || a[1] != Value::randomOrderOf(*shuffled) || action < 0 ||
         action > xmmsipc::kReplaceCurrentToFront)
@@ -215,7 +225,57 @@ Outcome getValue(DaemonState& s, const Args& a) {
 }
 
 Outcome setValue(DaemonState& s, const Args& a) {
+    const std::string why = s.configFault(a[0].text, a[1].text);
+    if (!why.empty()) return fault("set_value " + why);
     return noneOrError(s.setConfigValue(a[0].text, a[1].text));
+}
+
+Outcome listValues(DaemonState& s, const Args&) {
+    std::vector<xmmsipc::DictEntry> entries;
+    for (const auto& [key, value] : s.configValues())
+        entries.push_back({key, Value::string(value)});
+    return reply(Value::dict(std::move(entries)));
+}
+
+Outcome registerValue(DaemonState& s, const Args& a) {
+    return reply(Value::string(s.registerConfigValue(a[0].text, a[1].text)));
+}
+
+// The daemon opens whatever file a name names; only names it hands out are sent.
+bool badHash(const std::string& hash, Outcome& refused) {
+    bool ok = hash.size() == 32;
+    for (char c : hash) ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    if (!ok) refused = fault("bindata name that is not 32 lower-case hex digits: " + hash);
+    return !ok;
+}
+
+Outcome bindataRetrieve(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (badHash(a[0].text, refused)) return refused;
+    const std::string* bytes = s.bindata(a[0].text);
+    return bytes ? reply(Value::bin(*bytes)) : noneOrError("File not found!");
+}
+
+Outcome bindataAdd(DaemonState& s, const Args& a) {
+    return reply(Value::string(s.addBindata(a[0].text)));
+}
+
+Outcome bindataRemove(DaemonState& s, const Args& a) {
+    Outcome refused;
+    if (badHash(a[0].text, refused)) return refused;
+    return noneOrError(s.removeBindata(a[0].text) ? "" : "Couldn't remove file");
+}
+
+Outcome bindataList(DaemonState& s, const Args&) {
+    std::vector<Value> names;
+    for (const std::string& name : s.bindataNames()) names.push_back(Value::string(name));
+    return reply(Value::list(std::move(names)));
+}
+
+Outcome quit(DaemonState&, const Args&) {
+    Outcome outcome = reply(Value::none());
+    outcome.shutdown = true;
+    return outcome;
 }
 
 Outcome getInfo(DaemonState& s, const Args& a) {
@@ -239,7 +299,8 @@ Outcome getInfo(DaemonState& s, const Args& a) {
 
 }  // namespace
 
-// argTypes: one letter per argument, 'i' INT64, 's' STRING, 'c' COLL.
+// argTypes: one letter per argument, 'i' INT64, 's' STRING, 'c' COLL, 'l' LIST, 'd' DICT,
+// 'b' BIN.
 struct Session::Command {
     uint32_t object;
     uint32_t command;
@@ -278,19 +339,34 @@ const Session::Command kCommands[] = {
     {obj::kPlaylist, cmd::kPlaylistRadd, "radd", "ss", radd},
     {obj::kConfig, cmd::kConfigGetValue, "get_value", "s", getValue},
     {obj::kConfig, cmd::kConfigSetValue, "set_value", "ss", setValue},
+    {obj::kConfig, cmd::kConfigListValues, "list_values", "", listValues},
     {obj::kMedialib, cmd::kMedialibGetInfo, "get_info", "i", getInfo},
+    {obj::kMain, cmd::kMainQuit, "quit", "", quit},
+    {obj::kBindata, cmd::kBindataRetrieve, "bindata_retrieve", "s", bindataRetrieve},
+    {obj::kBindata, cmd::kBindataAdd, "bindata_add", "b", bindataAdd},
+    {obj::kBindata, cmd::kBindataRemove, "bindata_remove", "s", bindataRemove},
+    {obj::kBindata, cmd::kBindataList, "bindata_list", "", bindataList},
+    {obj::kSignal, cmd::kSignal, "signal", "i", nullptr},  // handled by the session itself
+    {obj::kConfig, cmd::kConfigRegisterValue, "register_value", "ss", registerValue},
+    {obj::kPlaylist, cmd::kPlaylistAddCollection, "add_collection", "sc",
+     collectionrequests::addCollection},
+    {obj::kPlaylist, cmd::kPlaylistInsertCollection, "insert_collection", "sic",
+     collectionrequests::insertCollection},
+    {obj::kPlaylist, cmd::kPlaylistLoad, "load", "s", collectionrequests::load},
+    {obj::kCollection, cmd::kCollectionQueryInfos, "query_infos", "ciill",
+     collectionrequests::queryInfos},
+    {obj::kCollection, cmd::kCollectionQuery, "query", "cd", collectionrequests::query},
+    {obj::kCollection, cmd::kCollectionList, "coll_list", "s", collectionrequests::list},
+    {obj::kCollection, cmd::kCollectionGet, "coll_get", "ss", collectionrequests::get},
+    {obj::kCollection, cmd::kCollectionSave, "coll_save", "ssc", collectionrequests::save},
+    {obj::kCollection, cmd::kCollectionRename, "coll_rename", "sss", collectionrequests::rename},
+    {obj::kCollection, cmd::kCollectionRemove, "coll_remove", "ss", collectionrequests::remove},
 };
 
-// A replace that shuffles is logged under a name of its own.
+// A replace that shuffles, and one by any other collection than a clear's, are logged
+// under names of their own.
 const char kShuffleLogName[] = "playlist_shuffle";
-
-// The broadcasts the stand-in sends (it loads no playlist, so "loaded" never comes).
-bool sentByStandin(int64_t broadcast) {
-    namespace b = xmmsipc::broadcast;
-    return broadcast == b::kPlaylistChanged || broadcast == b::kPlaylistCurrentPos ||
-           broadcast == b::kPlaylistLoaded || broadcast == b::kConfigValueChanged ||
-           broadcast == b::kMedialibEntryChanged;
-}
+const char kReplaceLogName[] = "playlist_replace";
 
 const Session::Command* findCommand(uint32_t object, uint32_t command) {
     for (const Session::Command& c : kCommands)
@@ -326,10 +402,14 @@ std::string logLine(const Session::Command& command, const Args& args) {
     }
     // A clear shows only the playlist, a shuffle the playlist and the action: the
     // collection is checked instead.
-    const bool shuffle = args.size() == 3 && args[1].is(Type::Coll) && shuffledPlaylist(args[1]);
-    std::string line = shuffle ? kShuffleLogName : command.logName;
+    const bool collection = args.size() == 3 && args[1].is(Type::Coll);
+    const bool shuffle = collection && shuffledPlaylist(args[1]) && randomOrder(args[1]);
+    const bool other = collection && !shuffle && !randomOrder(args[1]) &&
+                       !(args[1] == Value::emptyIdList() && args[2] == Value::int64(0));
+    std::string line = shuffle ? kShuffleLogName : other ? kReplaceLogName : command.logName;
     if (!args.empty()) line += " " + renderArg(args[0]);
-    if (shuffle) line += " " + renderArg(args[2]);
+    if (other) line += " " + renderArg(args[1]);
+    if (shuffle || other) line += " " + renderArg(args[2]);
     return line;
 }
 
@@ -347,7 +427,7 @@ bool validClientName(const std::string& name) {
 bool isRequestName(const std::string& name) {
     for (const Session::Command& c : kCommands)
         if (name == c.logName) return true;
-    return name == kShuffleLogName;
+    return name == kShuffleLogName || name == kReplaceLogName;
 }
 
 uint32_t broadcastOf(const Change& change, Value& value) {
@@ -374,6 +454,26 @@ uint32_t broadcastOf(const Change& change, Value& value) {
         case Change::MediaChanged:
             value = Value::int64(change.id.value_or(0));
             return b::kMedialibEntryChanged;
+        case Change::MediaAdded:
+            value = Value::int64(change.id.value_or(0));
+            return b::kMedialibEntryAdded;
+        case Change::CollectionChanged: {
+            std::vector<xmmsipc::DictEntry> keys = {{"name", Value::string(change.name)}};
+            if (!change.newName.empty()) keys.push_back({"newname", Value::string(change.newName)});
+            keys.push_back({"namespace", Value::string(change.value)});
+            keys.push_back({"type", Value::int64(change.type)});
+            value = Value::dict(std::move(keys));
+            return b::kCollectionChanged;
+        }
+        case Change::PlaylistLoaded:
+            value = Value::string(change.name);
+            return b::kPlaylistLoaded;
+        case Change::ClientConnected:
+            value = Value::int64(change.id.value_or(0));
+            return b::kClientConnected;
+        case Change::ClientDisconnected:
+            value = Value::int64(change.id.value_or(0));
+            return b::kClientDisconnected;
     }
     return b::kQuit;  // not reached: every kind is handled above
 }
@@ -406,7 +506,7 @@ Outcome Session::handle(const xmmsipc::Frame& frame) {
                      ": the arguments are not a mixed list: " + xmmsipc::describe(payload));
 
     Outcome outcome = command->object == xmmsipc::obj::kSignal
-                          ? subscribe(header.cookie, payload.items)
+                          ? subscribe(header.command, header.cookie, payload.items)
                           : run(*command, payload.items);
     outcome.logLine = logLine(*command, payload.items);
     return outcome;
@@ -414,22 +514,29 @@ Outcome Session::handle(const xmmsipc::Frame& frame) {
 
 // The daemon answers no subscription, not even a wrong one (it only logs why it drops
 // it): whatever our client could get wrong here is a fault.
-Outcome Session::subscribe(uint32_t cookie, const Args& args) {
-    if (!greeted_) return fault("broadcast subscription before hello");
+Outcome Session::subscribe(uint32_t command, uint32_t cookie, const Args& args) {
+    const bool signal = command == xmmsipc::cmd::kSignal;
+    const std::string what = signal ? "signal request" : "broadcast subscription";
+    if (!greeted_) return fault(what + " before hello");
     if (args.size() != 1 || !args[0].is(Type::Int64))
-        return fault("broadcast subscription with arguments other than one integer: " +
+        return fault(what + " with arguments other than one integer: " +
                      xmmsipc::describe(Value::list(args)));
-    const int64_t broadcast = args[0].integer;
-    if (broadcast < 0 || broadcast > UINT32_MAX ||
-        !xmmsipc::isBroadcast(static_cast<uint32_t>(broadcast)))
-        return fault("broadcast subscription to " + std::to_string(broadcast) +
+    const int64_t id = args[0].integer;
+    const bool known = id >= 0 && id <= xmmsipc::broadcast::kClientDisconnected;
+    if (!signal && (!known || !xmmsipc::isBroadcast(static_cast<uint32_t>(id))))
+        return fault("broadcast subscription to " + std::to_string(id) +
                      ", which is no broadcast (the daemon would never send anything)");
-    if (!sentByStandin(broadcast))
-        return fault("broadcast subscription to " + std::to_string(broadcast) +
-                     ", which the stand-in does not send");
-    if (!subscriptions_.emplace(static_cast<uint32_t>(broadcast), cookie).second)
-        return fault("a second subscription to broadcast " + std::to_string(broadcast) +
-                     " (the daemon would send every message twice)");
+    if (signal && (!known || xmmsipc::isBroadcast(static_cast<uint32_t>(id))))
+        return fault("signal request for " + std::to_string(id) +
+                     ", which is no signal (the daemon would never answer it)");
+    if (signal && cookie == 0)
+        return fault("signal request with cookie 0 (the daemon never answers it)");
+    std::map<uint32_t, uint32_t>& table = signal ? signals_ : subscriptions_;
+    if (!table.emplace(static_cast<uint32_t>(id), cookie).second)
+        return fault(signal ? "a second request for signal " + std::to_string(id) +
+                                  " while one is pending (the daemon answers only the last)"
+                            : "a second subscription to broadcast " + std::to_string(id) +
+                                  " (the daemon would send every message twice)");
     Outcome outcome;
     outcome.kind = Outcome::Silent;
     return outcome;
@@ -443,9 +550,13 @@ Outcome Session::run(const Command& command, const Args& args) {
     if (args.size() != std::strlen(command.argTypes))
         return noneOrError(std::string("Wrong number of arguments to ") + name);
     for (size_t i = 0; i < args.size(); ++i) {
-        Type wanted = command.argTypes[i] == 'i'   ? Type::Int64
-                      : command.argTypes[i] == 's' ? Type::String
-                                                   : Type::Coll;
+        const char letter = command.argTypes[i];
+        Type wanted = letter == 'i'   ? Type::Int64
+                      : letter == 's' ? Type::String
+                      : letter == 'l' ? Type::List
+                      : letter == 'd' ? Type::Dict
+                      : letter == 'b' ? Type::Bin
+                                      : Type::Coll;
         if (!args[i].is(wanted))
             return noneOrError("Error parsing arg " + std::to_string(i) + " in " + name);
         // The daemon clamps integers to 32 bits without a word; no correct client relies on it.
@@ -462,5 +573,6 @@ Outcome Session::run(const Command& command, const Args& args) {
                      renderArg(args[1]));
     if (args[0].integer != xmmsipc::kProtocolVersion) return noneOrError("Bad protocol version");
     greeted_ = true;
+    state_.reportClient(connectionId_, true);
     return reply(Value::int64(connectionId_));
 }

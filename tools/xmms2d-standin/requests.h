@@ -10,8 +10,10 @@
 // - Reply and Error: what the real daemon answers, including its error texts for a wrong
 //   argument count or type ("Wrong number of arguments to seek_ms", "Error parsing arg 0
 //   in volume_set") and for bad ids, positions, names and config keys.
-// - Silent: a broadcast subscription, which the daemon does not answer; the session
-//   keeps its cookie (subscription()) for the messages the server sends.
+// - Silent: a broadcast subscription or a signal request, which the daemon does not
+//   answer; the session keeps its cookie (subscription()) for the messages the server
+//   sends. Every broadcast of the protocol can be subscribed to; those the stand-in
+//   cannot produce (volume, courier, media info reader) simply never come.
 // - Fault: the client did something the real daemon would not answer at all (undecodable
 //   payload, unknown command) or would silently misread (a string without its
 //   terminating zero, an integer beyond 32 bits, a negative position, an unencoded URL,
@@ -27,7 +29,11 @@
 //   current_pos _active         radd _active file:///music    add_url _active file:///a.mp3
 //   playlist_clear _active      playlist_shuffle _active 2    remove_entry _active 0
 //   move_entry _active 0 2      get_value playlist.repeat_all set_value playlist.repeat_all 1
-//   broadcast 1                 get_info 42
+//   list_values   broadcast 1                 signal 8              get_info 42         quit
+//   query_infos <coll> 0 2 [...] [...]    add_collection _active <coll>
+//   insert_collection _active 0 <coll>    playlist_replace _active <coll> 1    load Party
+//   coll_list Playlists  coll_get Party Playlists  coll_save Party Playlists <coll>
+//   coll_rename Party Later Playlists     coll_remove Party Playlists  query <coll> {...}
 #pragma once
 
 #include <cstdint>
@@ -44,6 +50,10 @@ struct Outcome {
     xmmsipc::Value value;  // Reply: the result; Error: the error value
     std::string fault;     // Fault: what the client did wrong
     std::string logLine;   // the request as the log shows it; empty when it was not recognised
+    // Error: set when the real daemon would have crashed on the request; the server logs
+    // it as a refusal.
+    std::string refusal;
+    bool shutdown = false;  // quit: reply, then the quit broadcast, then every connection closes
 };
 
 // True for a request name as it appears in the log ("seek_ms", "radd", ...).
@@ -67,11 +77,12 @@ private:
     using Args = std::vector<xmmsipc::Value>;
 
     Outcome run(const Command& command, const Args& args);
-    Outcome subscribe(uint32_t cookie, const Args& args);
+    Outcome subscribe(uint32_t command, uint32_t cookie, const Args& args);
 
     DaemonState& state_;
     int64_t connectionId_;
     uint32_t nextCookie_ = 0;
     bool greeted_ = false;
     std::map<uint32_t, uint32_t> subscriptions_;  // broadcast id -> cookie
+    std::map<uint32_t, uint32_t> signals_;        // pending signal id -> cookie
 };

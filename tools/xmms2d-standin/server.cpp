@@ -83,7 +83,8 @@ struct Server::Connection {
     bool waiting() const { return !delayed.empty(); }
 };
 
-Server::Server(DaemonState& state, const Options& options) : state_(state), options_(options) {
+Server::Server(DaemonState& state, const Options& options)
+    : state_(state), options_(options), started_(std::chrono::steady_clock::now()) {
     if (stopPipe[0] < 0 && pipe(stopPipe) == 0) {
         setNonBlocking(stopPipe[1]);
         fcntl(stopPipe[0], F_SETFD, FD_CLOEXEC);
@@ -232,21 +233,33 @@ void Server::run() {
             std::perror("xmms2d-standin: poll");
             return;
         }
-        if (watched[0].revents) return;
+        if (watched[0].revents) {
+            shutDown();
+            return;
+        }
         state_.catchUp();
         announce();
 
         // Handle the connections polled above before accepting new ones (their pollfds follow).
         size_t first = 1 + listeners_.size();
-        std::vector<bool> keep(connections_.size(), true);
+        std::vector<bool> keep(connections_.size(), true), reported(connections_.size(), false);
         for (size_t i = 0; i < connections_.size(); ++i) {
-            Connection& c = *connections_[i];
             short revents = watched[first + i].revents;
             if (revents & (POLLERR | POLLNVAL)) {
                 keep[i] = false;
-                continue;
+            } else if (revents & (POLLIN | POLLHUP)) {
+                keep[i] = receive(*connections_[i]);
             }
-            if (revents & (POLLIN | POLLHUP)) keep[i] = receive(c);
+            // Clients that went away are announced before anything the others asked in the
+            // same round is answered.
+            if (!keep[i]) {
+                state_.reportClient(connections_[i]->id, false);
+                reported[i] = true;
+            }
+        }
+        announce();
+        for (size_t i = 0; i < connections_.size(); ++i) {
+            Connection& c = *connections_[i];
             if (keep[i] && c.waiting() && Clock::now() >= c.due) {
                 logFrame(">", c, c.delayed);
                 c.out += c.delayed;
@@ -259,8 +272,16 @@ void Server::run() {
         // when the connection is about to be closed.
         for (size_t i = 0; i < connections_.size(); ++i)
             if (!connections_[i]->out.empty() && !flush(*connections_[i])) keep[i] = false;
-        for (size_t i = connections_.size(); i-- > 0;)
-            if (!keep[i]) connections_.erase(connections_.begin() + i);
+        if (stopping_) {
+            shutDown();
+            return;
+        }
+        for (size_t i = connections_.size(); i-- > 0;) {
+            if (keep[i]) continue;
+            if (!reported[i]) state_.reportClient(connections_[i]->id, false);
+            connections_.erase(connections_.begin() + i);
+        }
+        announce();
         for (size_t i = 0; i < listeners_.size(); ++i)
             if (watched[1 + i].revents & POLLIN) accept(listeners_[i]);
     }
@@ -309,6 +330,8 @@ bool Server::process(Connection& c) {
             logFault(c, outcome.fault);
             return false;
         }
+        if (!outcome.refusal.empty()) logRefusal(c, outcome.refusal);
+        if (outcome.shutdown) stopping_ = true;
         if (options_.mute) continue;  // what it changed goes out to nobody (see broadcast)
         std::string request = outcome.logLine.substr(0, outcome.logLine.find(' '));
         // What the request caused goes out before its reply (to every subscriber), except
@@ -334,6 +357,7 @@ bool Server::process(Connection& c) {
             }
         }
         broadcast(later);
+        if (stopping_) return true;  // nothing after quit is answered
     }
     return true;
 }
@@ -388,6 +412,35 @@ void Server::logFault(const Connection& c, const std::string& why) {
     std::string line = "FAULT: connection " + std::to_string(c.id) + ": " + why;
     logLine(line);
     std::fprintf(stderr, "xmms2d-standin: %s\n", line.c_str());
+}
+
+void Server::logRefusal(const Connection& c, const std::string& why) {
+    std::string line = "REFUSED: connection " + std::to_string(c.id) + ": " + why;
+    logLine(line);
+    std::fprintf(stderr, "xmms2d-standin: %s\n", line.c_str());
+}
+
+void Server::shutDown() {
+    // The quit broadcast carries the seconds the daemon has been up; then every
+    // connection closes, as at the real daemon's orderly shutdown.
+    const int64_t seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count();
+    for (const auto& c : connections_) {
+        std::optional<uint32_t> cookie = c->session.subscription(xmmsipc::broadcast::kQuit);
+        if (!cookie) continue;
+        std::string message =
+            xmmsipc::encodeMessage(xmmsipc::obj::kSignal, xmmsipc::cmd::kBroadcast, *cookie,
+                                   xmmsipc::Value::int64(seconds));
+        logFrame(">", *c, message);
+        c->out += message;
+    }
+    for (const auto& c : connections_) {
+        // Blocking now: the last messages are written whole before the socket closes.
+        int flags = fcntl(c->fd, F_GETFL);
+        if (flags >= 0) fcntl(c->fd, F_SETFL, flags & ~O_NONBLOCK);
+        flush(*c);
+    }
+    connections_.clear();
 }
 
 void Server::logFrame(const char* direction, const Connection& c, const std::string& bytes) {

@@ -13,9 +13,12 @@
 // Options::hangUps closes the connection instead of being answered. A fault (see
 // requests.h) is logged as "FAULT: ..." in the request log and on standard error, and
 // closes that connection. Replies to the requests before a hang-up or a fault are
-// still sent.
+// still sent. A request the real daemon would crash on is answered with an error and
+// logged as "REFUSED: ...". At quit (the request, SIGTERM or SIGINT) the subscribers
+// get the quit broadcast before every connection closes.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -61,6 +64,9 @@ private:
     void broadcast(const std::vector<Change>& changes);
     void logLine(const std::string& line);
     void logFault(const Connection& c, const std::string& why);
+    void logRefusal(const Connection& c, const std::string& why);
+    // The quit broadcast to its subscribers, then every connection closed.
+    void shutDown();
     void logFrame(const char* direction, const Connection& c, const std::string& bytes);
 
     DaemonState& state_;
@@ -69,4 +75,6 @@ private:
     std::vector<Listener> listeners_;
     std::vector<std::unique_ptr<Connection>> connections_;
     int64_t nextConnectionId_ = 1;
+    std::chrono::steady_clock::time_point started_;
+    bool stopping_ = false;  // a client sent quit
 };

@@ -22,6 +22,7 @@ const char* const kBadPosition = "Can't set pos outside the current playlist!";
 const char* const kBadPlaylist = "invalid playlist name";
 const char* const kRepeatAll = "playlist.repeat_all";
 const char* const kRepeatOne = "playlist.repeat_one";
+const int64_t kCollectionUpdate = 1;
 
 namespace change = xmmsipc::playlistChange;
 
@@ -120,7 +121,9 @@ const Property* MediaEntry::findText(const std::string& key) const {
 DaemonState::DaemonState(Settings settings)
     : settings_(std::move(settings)),
       anchor_(Clock::now()),
-      config_{{kRepeatAll, settings_.repeatAll ? "1" : "0"}, {kRepeatOne, "0"}} {}
+      config_{{kRepeatAll, settings_.repeatAll ? "1" : "0"}, {kRepeatOne, "0"}} {
+    addEffectKeys(config_);
+}
 
 int32_t DaemonState::addMedia(std::vector<Property> properties, int32_t id) {
     if (id == 0) id = media_.empty() ? 1 : media_.back().id + 1;
@@ -132,6 +135,7 @@ int32_t DaemonState::addMedia(std::vector<Property> properties, int32_t id) {
         std::lower_bound(media_.begin(), media_.end(), id,
                          [](const MediaEntry& e, int32_t wanted) { return e.id < wanted; });
     media_.insert(place, std::move(entry));
+    ++mediaVersion_;
     return id;
 }
 
@@ -167,6 +171,10 @@ int32_t DaemonState::mediaForUrl(const std::string& url) {
     // daemon's examination ends in an entry-changed broadcast all the same.
     int32_t id = addMedia(
         {Property::makeText("url", "server", url), Property::makeNumber("status", "server", 1)});
+    Change added;
+    added.kind = Change::MediaAdded;
+    added.id = id;
+    changes_.push_back(std::move(added));
     Change examined;
     examined.kind = Change::MediaChanged;
     examined.id = id;
@@ -178,6 +186,9 @@ int32_t DaemonState::mediaForUrl(const std::string& url) {
 void DaemonState::reportChange(const Playlist& playlist, int64_t type, std::optional<int64_t> id,
                                std::optional<int64_t> position,
                                std::optional<int64_t> newPosition) {
+    // The daemon reports every change of a playlist's entries as a change of the saved
+    // collection first, and echoes that back as an UPDATE.
+    reportCollection(kCollectionUpdate, playlist.name);
     Change update;
     update.name = playlist.name;
     update.type = change::kUpdate;
@@ -187,6 +198,29 @@ void DaemonState::reportChange(const Playlist& playlist, int64_t type, std::opti
     update.position = position;
     update.newPosition = newPosition;
     changes_.push_back(std::move(update));
+}
+
+void DaemonState::reportCollection(int64_t type, const std::string& name,
+                                   const std::string& newName) {
+    Change changed;
+    changed.kind = Change::CollectionChanged;
+    changed.type = type;
+    changed.name = name;
+    changed.value = "Playlists";
+    changed.newName = newName;
+    changes_.push_back(std::move(changed));
+}
+
+void DaemonState::reportClient(int64_t connection, bool connected) {
+    Change client;
+    client.kind = connected ? Change::ClientConnected : Change::ClientDisconnected;
+    client.id = connection;
+    changes_.push_back(std::move(client));
+}
+
+const std::vector<int32_t>* DaemonState::playlistIds(const std::string& name) const {
+    const Playlist* playlist = findPlaylist(name);
+    return playlist ? &playlist->ids : nullptr;
 }
 
 void DaemonState::reportPosition(const Playlist& playlist) {
@@ -220,6 +254,7 @@ int64_t DaemonState::elapsedMs() const {
 
 void DaemonState::startTrack(int32_t id, Clock::time_point at) {
     currentId_ = id;
+    equalizer_ = equalizerTrack(config_);
     anchorMs_ = 0;
     anchor_ = at;
     status_ = Playing;
@@ -232,6 +267,8 @@ bool DaemonState::nextEntry(int32_t& id) {
     if (!playlist || playlist->ids.empty()) return false;
     int64_t size = static_cast<int64_t>(playlist->ids.size());
     int64_t position = jumped_ ? playlist->position : playlist->position + 1;
+    // A playlist loaded without a current position plays from its first entry.
+    if (jumped_ && position < 0) position = 0;
     if (configOn(kRepeatAll)) position = ((position % size) + size) % size;
     if (position < 0 || position >= size) return false;
     const bool moved = position != playlist->position;
@@ -575,12 +612,42 @@ std::string DaemonState::configValue(const std::string& key, std::string& value)
 std::string DaemonState::setConfigValue(const std::string& key, const std::string& value) {
     auto found = config_.find(key);
     if (found == config_.end()) return "Trying to set non-existent config property";
-    if (found->second == value) return "";  // no change, no broadcast
-    found->second = value;
-    Change changed;
-    changed.kind = Change::ConfigValue;
-    changed.name = key;
-    changed.value = value;
-    changes_.push_back(std::move(changed));
+    std::vector<ConfigWrite> writes;
+    if (isEffectKey(key)) {
+        writes = effectWrite(config_, key, value, status() != Stopped ? &equalizer_ : nullptr);
+    } else if (found->second != value) {  // no change, no broadcast
+        writes.push_back({key, value});
+    }
+    for (const ConfigWrite& write : writes) {
+        if (write.store) config_[write.key] = write.value;
+        if (!write.broadcast) continue;
+        Change changed;
+        changed.kind = Change::ConfigValue;
+        changed.name = write.key;
+        changed.value = write.value;
+        changes_.push_back(std::move(changed));
+    }
     return "";
+}
+
+std::string DaemonState::configFault(const std::string& key, const std::string& value) {
+    if (!settings_.effectChecks || !isEffectKey(key) || !config_.count(key)) return "";
+    const Clock::time_point now = Clock::now();
+    std::deque<Clock::time_point>& times = writeTimes_[key];
+    times.push_back(now);
+    while (now - times.front() > std::chrono::seconds(1)) times.pop_front();
+    if (times.size() > 20) return "more than 20 writes to " + key + " within a second";
+    return effectFault(config_, key, value, status() != Stopped);
+}
+
+std::string DaemonState::registerConfigValue(const std::string& key, const std::string& value) {
+    const std::string full = "clients." + key;
+    if (config_.emplace(full, value).second) {
+        Change changed;  // a key coming into existence is announced like a change
+        changed.kind = Change::ConfigValue;
+        changed.name = full;
+        changed.value = value;
+        changes_.push_back(std::move(changed));
+    }
+    return full;
 }

@@ -22,11 +22,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tools/xmms2d-standin/equalizer.h"
+
+// The MD5 of the bytes as 32 lower-case hex digits (bindata.cpp).
+std::string md5Hex(const std::string& data);
 
 // One value of a media library property, as one source reported it.
 struct Property {
@@ -63,14 +69,21 @@ struct VolumeChannel {
 // One broadcast message, as the state knows it.
 struct Change {
     enum Kind {
-        PlaylistChanged,  // "type" and "name", and by type "id", "position", "newposition"
-        CurrentPosition,  // "name" and "position"
-        ConfigValue,      // `name` changed to `value`
-        MediaChanged,     // the media library entry `id`
+        PlaylistChanged,     // "type" and "name", and by type "id", "position", "newposition"
+        CurrentPosition,     // "name" and "position"
+        ConfigValue,         // `name` changed to `value`
+        MediaChanged,        // the media library entry `id`
+        MediaAdded,          // the new media library entry `id`
+        CollectionChanged,   // `type` (xmmsipc collection change), `name`, namespace in
+                             // `value`, and `newName` on a rename
+        PlaylistLoaded,      // `name` became the active playlist
+        ClientConnected,     // connection `id` said hello
+        ClientDisconnected,  // connection `id` went away
     };
     Kind kind = PlaylistChanged;
     std::string name;  // the playlist's real name, or the config key
     std::string value;
+    std::string newName;
     int64_t type = 0;  // PlaylistChanged: the kind of change (xmmsipc::playlistChange)
     std::optional<int64_t> id, position, newPosition;
     // Caused by the request, but sent only after its reply (the daemon examining a new
@@ -85,6 +98,9 @@ struct Settings {
     bool hasVolume = true;
     // The starting value of the config key playlist.repeat_all.
     bool repeatAll = false;
+    // Whether equalizer values our client must validate itself are faults; off to
+    // imitate a careless client and see the daemon's own rules.
+    bool effectChecks = true;
 };
 
 class DaemonState {
@@ -143,12 +159,50 @@ public:
     // Configuration values.
     std::string configValue(const std::string& key, std::string& value) const;
     std::string setConfigValue(const std::string& key, const std::string& value);
+    // Why a write is a fault of our client (effect values, more than 20 writes to one
+    // key within a second); empty when it is not.
+    std::string configFault(const std::string& key, const std::string& value);
+    const ConfigValues& configValues() const { return config_; }
+    // Creates "clients.<key>" with `value` unless it exists; returns the full key.
+    std::string registerConfigValue(const std::string& key, const std::string& value);
 
     // Everything recorded since the last call, oldest first.
     std::vector<Change> takeChanges();
 
     // Media library; null for an unknown id.
     const MediaEntry* media(int64_t id) const;
+    // Every entry, in id order.
+    const std::vector<MediaEntry>& allMedia() const { return media_; }
+    // Changes whenever an entry is added or its properties change, so that indexes of
+    // the media library know when to build themselves again.
+    uint64_t mediaVersion() const { return mediaVersion_; }
+    // A playlist's entries by name ("_active" too); null for an unknown name.
+    const std::vector<int32_t>* playlistIds(const std::string& name) const;
+
+    // Editing playlists with ids chosen by a collection (playlistedit.cpp). Positions
+    // from 0; the request layer refuses negative ones.
+    std::string addIds(const std::string& name, const std::vector<int32_t>& ids);
+    std::string insertIds(const std::string& name, int64_t position,
+                          const std::vector<int32_t>& ids);
+    // The playlist's entries become `ids`; `action` as in replace (xmmsipc::kReplace...).
+    std::string replaceIds(const std::string& name, const std::vector<int32_t>& ids,
+                           int64_t action);
+    std::string load(const std::string& name);
+    // Playlists as saved collections: their real names, the active one's first.
+    std::vector<std::string> playlistNames() const;
+    std::string savePlaylist(const std::string& name, const std::vector<int32_t>& ids);
+    std::string renamePlaylist(const std::string& from, const std::string& to);
+    std::string removePlaylist(const std::string& name);
+    // The position of a playlist (-1: none); -2 for an unknown name.
+    int64_t playlistPosition(const std::string& name) const;
+    // A client said hello or went away.
+    void reportClient(int64_t connection, bool connected);
+
+    // The bindata store (bindata.cpp): bytes by the MD5 of their content in lower-case hex.
+    std::string addBindata(const std::string& bytes);  // the name
+    const std::string* bindata(const std::string& hash) const;
+    bool removeBindata(const std::string& hash);
+    std::vector<std::string> bindataNames() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -166,6 +220,7 @@ private:
                       std::optional<int64_t> position = {},
                       std::optional<int64_t> newPosition = {});
     void reportPosition(const Playlist& playlist);
+    void reportCollection(int64_t type, const std::string& name, const std::string& newName = "");
 
     // Clock: the play time is `anchorMs` at `anchor`, plus the time since while playing.
     int64_t elapsedMs() const;
@@ -176,6 +231,7 @@ private:
 
     Settings settings_;
     std::vector<MediaEntry> media_;  // in id order
+    uint64_t mediaVersion_ = 0;
     std::vector<Playlist> playlists_;
     size_t activeIndex_ = 0;
 
@@ -188,7 +244,11 @@ private:
     // tickle while paused: the track at the current position starts on resume.
     bool tickled_ = false;
 
-    std::map<std::string, std::string> config_;
+    ConfigValues config_;
+    // The equalizer the current track started with (effect rules while it plays).
+    EqualizerTrack equalizer_;
+    std::map<std::string, std::deque<Clock::time_point>> writeTimes_;
+    std::map<std::string, std::string> bindata_;  // hash -> bytes
     std::mt19937 random_{std::random_device{}()};
     std::vector<Change> changes_;
 };

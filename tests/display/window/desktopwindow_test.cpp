@@ -32,19 +32,24 @@ public:
 // A frame whose every pixel differs from its neighbours in all six bits of
 // red and green, so a pixel scaled from the wrong place shows; `shift`
 // varies blue between frames.
+// The phone layout's 240 x 320 unless another size is given.
 struct Picture {
-    explicit Picture(int shift)
-        : frame(Canvas::BUFFER_SIZE), colours(Canvas::WIDTH * Canvas::HEIGHT) {
-        for (int y = 0; y < Canvas::HEIGHT; y++)
-            for (int x = 0; x < Canvas::WIDTH; x++) set(x, y, x * 4, y * 4, (x + y + shift) * 12);
+    explicit Picture(int shift, int width = Canvas::WIDTH, int height = Canvas::HEIGHT)
+        : width(width),
+          height(height),
+          frame(size_t(width) * height * Canvas::BYTES_PER_PIXEL),
+          colours(size_t(width) * height) {
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) set(x, y, x * 4, y * 4, (x + y + shift) * 12);
     }
     void set(int x, int y, int red, int green, int blue) {
-        Canvas::pack(&frame[y * Canvas::ROW_BYTES + x * Canvas::BYTES_PER_PIXEL], red & 0xFF,
+        Canvas::pack(&frame[(size_t(y) * width + x) * Canvas::BYTES_PER_PIXEL], red & 0xFF,
                      green & 0xFF, blue & 0xFF);
         // The window shows each 6-bit component stretched over 0..255.
         auto shown = [](int c) { return static_cast<std::uint32_t>((c & 0xFC) | (c & 0xFF) >> 6); };
-        colours[y * Canvas::WIDTH + x] = shown(red) << 16 | shown(green) << 8 | shown(blue);
+        colours[y * width + x] = shown(red) << 16 | shown(green) << 8 | shown(blue);
     }
+    int width, height;
     std::vector<unsigned char> frame;
     std::vector<std::uint32_t> colours;  // what the window shows, unscaled
 };
@@ -58,9 +63,12 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
     }
 
-    std::unique_ptr<DesktopWindow> open(int scale) {
+    std::unique_ptr<DesktopWindow> open(int scale, int width = Canvas::WIDTH,
+                                        int height = Canvas::HEIGHT) {
         WindowSettings settings;
         settings.scale = scale;
+        settings.width = width;
+        settings.height = height;
         settings.title = TITLE;
         std::string error;
         std::unique_ptr<DesktopWindow> window = DesktopWindow::open(settings, error);
@@ -75,14 +83,14 @@ protected:
         std::vector<std::uint32_t> shown;
         if (!server.capture(server.waitForWindow(TITLE), width, height, shown))
             return "window not readable";
-        if (width != Canvas::WIDTH * scale || height != Canvas::HEIGHT * scale)
+        if (width != picture.width * scale || height != picture.height * scale)
             return "size " + std::to_string(width) + "x" + std::to_string(height);
         std::string first;
         int count = 0;
         for (int y = 0; y < height; y++)
             for (int x = 0; x < width; x++)
                 if (shown[y * width + x] !=
-                    picture.colours[y / scale * Canvas::WIDTH + x / scale]) {
+                    picture.colours[y / scale * picture.width + x / scale]) {
                     if (count++ == 0) first = std::to_string(x) + "," + std::to_string(y);
                 }
         return count ? "first at " + first + ", " + std::to_string(count) + " pixels" : "";
@@ -115,6 +123,17 @@ TEST_P(DesktopWindowScale, ShowsTheFrameScaledWithoutBlur) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopWindowScale, testing::Values(1, 2, 3));
+
+// The classic layout's canvas, 275 columns: the window takes its size.
+TEST_F(DesktopWindowTest, TakesTheSizeOfTheLayoutsCanvas) {
+    std::unique_ptr<DesktopWindow> window = open(2, 275, 240);
+    ASSERT_TRUE(window);
+    Picture picture(0, 275, 240);
+    window->output()->present(picture.frame.data());
+    window->read({}, queue);
+    EXPECT_EQ(window->framesShown(), 1u);
+    EXPECT_EQ(difference(picture, 2), "");
+}
 
 TEST_F(DesktopWindowTest, DrawsOnlyAChangedFrameAndAllOfItsChanges) {
     std::unique_ptr<DesktopWindow> window = open(2);
