@@ -19,8 +19,10 @@ elseif(BRELKO_ARCH STREQUAL "armhf")
   set(BRELKO_QEMU qemu-arm)
   # Debian's armhf baseline is ARMv7 with VFPv3-D16 and no NEON; boards we target all
   # have NEON, so the vector paths are built in rather than left to the baseline.
-  set(CMAKE_C_FLAGS_INIT "-mfpu=neon")
-  set(CMAKE_CXX_FLAGS_INIT "-mfpu=neon")
+  # -Wno-psabi: GCC notes on every std::vector of a struct that its passing changed in
+  # GCC 7.1; nothing built with an older compiler is linked here.
+  set(CMAKE_C_FLAGS_INIT "-mfpu=neon -Wno-psabi")
+  set(CMAKE_CXX_FLAGS_INIT "-mfpu=neon -Wno-psabi")
 else()
   message(FATAL_ERROR "BRELKO_ARCH must be arm64 or armhf, not '${BRELKO_ARCH}'")
 endif()
@@ -41,5 +43,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${BRELKO_TRIPLET}/pkgconfig:/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# The target's loader and libraries for qemu-user.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELKO_QEMU} -L /usr/${BRELKO_TRIPLET})
+# qemu-user runs the programs with the target's multiarch loader and libraries
+# (/lib/ld-linux-*, /lib/TRIPLET, from the :ARCH packages). Not with -L /usr/TRIPLET:
+# that loader comes from the cross toolchain's libc, a different Debian revision than
+# the multiarch libc it would load, and their private loader state differs, so the
+# child of every fork() hangs (arm64) or crashes (armhf). "-L /" keeps qemu from
+# looking in its default prefix, which some guides point at /usr/TRIPLET.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BRELKO_QEMU} -L /)

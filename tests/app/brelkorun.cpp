@@ -50,6 +50,11 @@ BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::str
     env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
     // Never the test machine's own keyboards or touch screens.
     env.push_back("BRELKO_INPUT=none");
+#ifdef BRELKO_EMULATED
+    // BRELKO_PATH is a script starting the emulator, and a script loses the argv[0]
+    // it was started with; qemu-user takes the program's from here.
+    env.push_back("QEMU_ARGV0=" + argv0);
+#endif
     env.insert(env.end(), environment.begin(), environment.end());
     // Later entries win: keep only the last of each name.
     std::vector<char*> envp;

@@ -97,6 +97,12 @@ TEST(ConfigModel, StringGettersReturnStoredTextOrTheDefault) {
     EXPECT_EQ(config.getString("k", "d", "T"), "d");
 }
 
+// What strtol gives for `value`: itself where long holds it (64-bit), else the nearest
+// end of long (32-bit ARM).
+constexpr long saturatedToLong(long long value) {
+    return value > LONG_MAX ? LONG_MAX : value < LONG_MIN ? LONG_MIN : static_cast<long>(value);
+}
+
 TEST(ConfigModel, NumericGettersConvertLikeTheCLibrary) {
     struct Case {
         const char* text;
@@ -111,8 +117,8 @@ TEST(ConfigModel, NumericGettersConvertLikeTheCLibrary) {
         {"2.5e1x", 2, 2, 25},
         {"", 0, 0, 0},
         // Beyond int the result saturates like strtol does at long, instead of wrapping.
-        {"99999999999", INT_MAX, 99999999999L, 99999999999.0},
-        {"-99999999999", INT_MIN, -99999999999L, -99999999999.0},
+        {"99999999999", INT_MAX, saturatedToLong(99999999999LL), 99999999999.0},
+        {"-99999999999", INT_MIN, saturatedToLong(-99999999999LL), -99999999999.0},
         {"99999999999999999999", INT_MAX, LONG_MAX, 1e20},
     };
     for (const Case& c : cases) {
@@ -129,12 +135,14 @@ TEST(ConfigModel, NumericGettersConvertLikeTheCLibrary) {
 }
 
 TEST(ConfigModel, TypedSettersStoreFormattedTextAndDropTheComment) {
+    // -9223372036854775808 where long is 64 bits, -2147483648 on 32-bit ARM.
+    const std::string longMin = std::to_string(LONG_MIN);
     struct Case {
         void (*set)(Config&);
         const char* text;
     } cases[] = {
         {[](Config& c) { c.setInt("k", -3, "S"); }, "-3"},
-        {[](Config& c) { c.setLong("k", LONG_MIN, "S"); }, "-9223372036854775808"},
+        {[](Config& c) { c.setLong("k", LONG_MIN, "S"); }, longMin.c_str()},
         {[](Config& c) { c.setFloat("k", 2.5f, "S"); }, "2.500000"},
         {[](Config& c) { c.setDouble("k", -0.1, "S"); }, "-0.100000"},
         {[](Config& c) { c.setString("k", "a b", "S"); }, "a b"},

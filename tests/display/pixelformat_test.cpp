@@ -89,7 +89,8 @@ TEST_P(EveryFormat, ConvertsRunsOfAnyLengthWithoutTouchingTheirSurroundings) {
 TEST(PixelFormat, ConvertsWithTheMachinesVectorUnit) {
     // So that the comparisons with the reference above run the vector code where
     // there is one: ARM builds have NEON (armhf through -mfpu=neon), x86 picks
-    // SSSE3 when the processor has it.
+    // SSSE3 when the processor has it. Recorded so that a run's report says which.
+    RecordProperty("vector_unit", pixelVectorUnit());
 #if defined(__aarch64__) || defined(__arm__)
     EXPECT_STREQ(pixelVectorUnit(), "neon");
 #elif defined(__x86_64__) || defined(__i386__)
