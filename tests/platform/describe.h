@@ -38,8 +38,8 @@ inline std::string describe(const UserEvent& e) {
         case UserEvent::Quit:
             return "quit";
         case UserEvent::Text:
-            return std::string("text ") + (e.character == '\b' ? std::string("delete")
-                                                                 : std::string(1, e.character));
+            return std::string("text ") +
+                   (e.character == '\b' ? std::string("delete") : std::string(1, e.character));
         case UserEvent::TouchHeld:
             return "touch held";
     }
