@@ -14,6 +14,8 @@
 // that changes the screen: EventFilter -> MyApplication::present -> the same.
 #include "app/brelko.h"
 
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +245,10 @@ extern "C" void WIN_FlushMessageQueue() {}
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // A long playlist arrives as one large reply: with a fixed threshold such
+    // blocks are mapped and given back when freed, rather than raising glibc's
+    // sliding threshold and staying resident in the heap on a small board.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const EnvironmentLookup environment = [](const char* name) -> const char* {
         return std::getenv(name);
     };

@@ -242,6 +242,8 @@ bool Connection::dispatchBuffered(const Reply* awaited) {
         switch (reader_.next(incoming_)) {
             case xmmsipc::FrameReader::Status::Frame:
                 dispatch(incoming_);
+                if (incoming_.payload.capacity() > xmmsipc::kKeptBufferCapacity)
+                    std::string().swap(incoming_.payload);
                 break;
             case xmmsipc::FrameReader::Status::Incomplete:
                 return true;

@@ -131,6 +131,11 @@ FrameReader::Status FrameReader::next(Frame& out) {
     out.header = h;
     out.payload.assign(rest.substr(kHeaderSize, h.length));
     start_ += kHeaderSize + h.length;
+    if (start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+        if (buffer_.capacity() > kKeptBufferCapacity) buffer_.shrink_to_fit();
+    }
     return Status::Frame;
 }
 

@@ -32,6 +32,9 @@ constexpr size_t kHeaderSize = 16;
 constexpr const char* kDefaultTcpPort = "9667";
 // Largest payload a client accepts; replies are at most tens of kilobytes.
 constexpr uint32_t kMaxReplyPayload = 8u << 20;
+// Buffers grown past this by one large message (a long playlist's ids) are
+// released once it is handed out, so a burst does not stay resident.
+constexpr size_t kKeptBufferCapacity = 256u << 10;
 // Largest payload a daemon should accept; requests are tiny.
 constexpr uint32_t kMaxRequestPayload = 1u << 20;
 
