@@ -148,7 +148,7 @@ void SkinManager::drawVisOff() {
 }
 
 TouchAction SkinManager::verifyEqButtonPressed(unsigned int x, unsigned int y) {
-    return hit([&](const MainState& s) { return hittest::eqButtonPressed(s, x, y); }).action;
+    return hit([&](const MainState& s) { return hittest::eqButtonPressed(s, x, y, at()); }).action;
 }
 
 bool SkinManager::verifyVolPressed(unsigned int x, unsigned int y) {

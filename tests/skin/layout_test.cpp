@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "skin/skinmanager.h"
+
 namespace {
 
 TEST(ChooseLayout, TheScreenDecidesLayoutCanvasScaleAndPanel) {
@@ -81,6 +83,23 @@ TEST(ChooseLayout, SpriteTablesStayInTheirWindow) {
             EXPECT_LE(r.right(), layout.main.width) << r.x << "," << r.y;
             EXPECT_LE(r.bottom(), layout.main.height) << r.x << "," << r.y;
         }
+    }
+}
+
+// The skin's own hit tests answer where the layout draws the EQ and PL
+// buttons, in the phone layout and in the classic window alike.
+TEST(LayoutTouch, TheEqAndPlButtonsAnswerWhereTheLayoutDrawsThem) {
+    for (const Layout& layout : {layoutForCanvas(240, 320), layoutForCanvas(275, 240)}) {
+        SCOPED_TRACE(layout.classic() ? "classic" : "phone");
+        SkinManager skin;
+        skin.setLayout(layout);
+        const MainGeometry& g = *layout.sprites;
+        const unsigned y = unsigned(g.eqplY + g.eqplHeight / 2);
+        EXPECT_EQ(skin.verifyEqButtonPressed(unsigned(g.eqX + g.eqplWidth / 2), y).kind,
+                  TouchAction::ToggleEqualizer);
+        EXPECT_TRUE(skin.state().eqShown);
+        EXPECT_EQ(skin.verifyPlaylistButtonPressed(unsigned(g.plX + g.eqplWidth / 2), y).kind,
+                  TouchAction::TogglePlaylist);
     }
 }
 
