@@ -50,6 +50,9 @@ BrelkoRun::BrelkoRun(const std::vector<std::string>& environment, const std::str
     env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
     // Never the test machine's own keyboards or touch screens.
     env.push_back("BRELKO_INPUT=none");
+    // Frames compared with a reference must not depend on the moment the
+    // analyser's bars were caught; the tests of the visualization turn it on.
+    env.push_back("BRELKO_VISUALIZATION=off");
 #ifdef BRELKO_EMULATED
     // BRELKO_PATH is a script starting the emulator, and a script loses the argv[0]
     // it was started with; qemu-user takes the program's from here.

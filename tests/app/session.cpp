@@ -19,16 +19,20 @@ const char* const TEST_LIBRARY =
 
 namespace {
 
-std::vector<std::string> environmentFor(const Standin& daemon, bool startEvents) {
+std::vector<std::string> environmentFor(const Standin& daemon, bool startEvents,
+                                        const std::vector<std::string>& programEnvironment) {
     std::vector<std::string> env = {"XMMS_PATH=" + daemon.path()};
     if (!startEvents) env.push_back("BRELKO_NO_START_EVENTS=1");
+    env.insert(env.end(), programEnvironment.begin(), programEnvironment.end());
     return env;
 }
 
 }  // namespace
 
-Session::Session(const std::vector<std::string>& standinOptions, bool startEvents)
-    : daemon(TEST_LIBRARY, standinOptions), app(environmentFor(daemon, startEvents)) {}
+Session::Session(const std::vector<std::string>& standinOptions, bool startEvents,
+                 const std::vector<std::string>& programEnvironment)
+    : daemon(TEST_LIBRARY, standinOptions),
+      app(environmentFor(daemon, startEvents, programEnvironment)) {}
 
 bool Session::ready() {
     return daemon.ok() && app.waitUntilListening() && daemon.waitForLine("hello 24 xmms2-cli");

@@ -20,7 +20,9 @@ extern const char* const TEST_LIBRARY;
 
 class Session {
 public:
-    explicit Session(const std::vector<std::string>& standinOptions = {}, bool startEvents = false);
+    // `programEnvironment`: VAR=value entries for the program, over the defaults.
+    explicit Session(const std::vector<std::string>& standinOptions = {}, bool startEvents = false,
+                     const std::vector<std::string>& programEnvironment = {});
 
     // The stand-in is up and the program takes events.
     bool ready();

@@ -70,7 +70,7 @@ timespec modified(const std::string& path) {
 }
 
 TEST(Visualization, TheTonesBandIsLitWhilePlayingAndTheAreaRestsWhenPaused) {
-    Session s({}, true);
+    Session s({}, true, {"BRELKO_VISUALIZATION=analyser"});
     ASSERT_TRUE(s.ready());
     playback(s, xmmsipc::cmd::kPlaybackStart);
     ASSERT_TRUE(s.daemon.waitForLine("vis_register"));
@@ -122,7 +122,7 @@ TEST(Visualization, TheTonesBandIsLitWhilePlayingAndTheAreaRestsWhenPaused) {
 }
 
 TEST(Visualization, ATapSwitchesTheModeAndTheSettingsRememberIt) {
-    Session s({}, true);
+    Session s({}, true, {"BRELKO_VISUALIZATION=analyser"});
     ASSERT_TRUE(s.ready());
     const std::string settings = s.app.directory() + "/config/brelko/brelko.conf";
     const int x = kArea.x + 5, y = kArea.y + 5;
