@@ -1,15 +1,16 @@
 // vmdevices: the devices a user has, made real inside the test machine that
 // scripts/vm-test boots: the framebuffer's mode, a picture read back from it,
-// and uinput devices driven line by line.
+// and uinput devices driven line by line. The frame is 240 x 320 unless
+// `--frame WxH` comes first (the classic layout's 275 x 240, say).
 //
 //   vmdevices mode WIDTH HEIGHT BITS     set /dev/fb0's mode, print what it took
-//   vmdevices grab SCALE OUT             the 240 x 320 picture on /dev/fb0, drawn
+//   vmdevices grab SCALE OUT             the frame's picture on /dev/fb0, drawn
 //                                        SCALE times larger and centred, as 8-bit RGB
 //   vmdevices decode FILE FORMAT OUT     a frame file (rgb565, bgr565, xrgb8888 or
 //                                        xbgr8888) as 8-bit RGB
 //   vmdevices input                      make a touch screen, keys and a lid; then
 //                                        read commands from standard input:
-//     tap X Y        touch and lift at screen pixel X, Y
+//     tap X Y        touch and lift at frame pixel X, Y (the frame fills the screen)
 //     key CODE       press and release a Linux key code
 //     lid 1|0        close or open the lid
 //     unplug NAME    remove touch, keys or lid; plug NAME makes it again
@@ -38,7 +39,8 @@
 
 namespace {
 
-const int WIDTH = 240, HEIGHT = 320;
+// The frame's size in frame pixels: 240 x 320 (the phone layout) unless told.
+int WIDTH = 240, HEIGHT = 320;
 const int TOUCH_MAX = 4095;  // the touch screen's raw axis range is 0 to this
 
 struct Fields {
@@ -293,13 +295,20 @@ int input() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // `--frame WxH` first: the frame's size, for grab, decode and taps.
+    if (argc > 2 && std::string(argv[1]) == "--frame") {
+        if (sscanf(argv[2], "%dx%d", &WIDTH, &HEIGHT) != 2 || WIDTH < 2 || HEIGHT < 2)
+            return fail(std::string("no frame size ") + argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     const std::string verb = argc > 1 ? argv[1] : "";
     if (verb == "mode" && argc == 5) return setMode(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (verb == "grab" && argc == 4) return grab(atoi(argv[2]), argv[3]);
     if (verb == "decode" && argc == 5) return decodeFile(argv[2], argv[3], argv[4]);
     if (verb == "input" && argc == 2) return input();
     fprintf(stderr,
-            "usage: vmdevices mode WIDTH HEIGHT BITS | grab SCALE OUT | decode FILE FORMAT OUT | "
-            "input\n");
+            "usage: vmdevices [--frame WxH] mode WIDTH HEIGHT BITS | grab SCALE OUT | "
+            "decode FILE FORMAT OUT | input\n");
     return 2;
 }
