@@ -13,7 +13,7 @@ namespace {
 
 // Sprites of EQMAIN.
 constexpr int kOnX = 10, kOnPressedX = 128, kOnLitOffset = 59, kButtonRow = 119;
-constexpr int kAutoX = 35, kAutoPressedX = 153;
+constexpr int kAutoX = 35;
 constexpr int kOnWidth = 25, kAutoWidth = 33, kButtonHeight = 12;
 constexpr int kPresetsX = 224, kPresetsY = 164, kPresetsPressedY = 176, kPresetsWidth = 44;
 constexpr int kThumbY = 164, kThumbPressedY = 176;

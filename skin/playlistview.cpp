@@ -78,7 +78,7 @@ std::string minutesSeconds(unsigned int seconds) {
 }
 
 PlaylistView::PlaylistView(Graphics* graphics, Canvas* canvas)
-    : graphics(graphics), canvas(canvas), font(canvas) {}
+    : graphics(graphics), font(canvas) {}
 
 bool PlaylistView::openFont(const char* path) {
     std::lock_guard<std::mutex> hold(lock);

@@ -167,7 +167,6 @@ private:
     int listBottom() const { return firstRowTop() + rowCount * kRowHeight; }
 
     Graphics* graphics;
-    Canvas* canvas;
     Font font;
     bool fontOpen = false;
     PngImage* sheet = nullptr;
