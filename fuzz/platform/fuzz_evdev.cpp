@@ -1,7 +1,8 @@
 // libFuzzer target for InputTranslator: recordings and devices may send any
 // records, so translation must never fail and what it sends must stay sane:
 // touches on the screen, a landing only while up, a move or lift only while
-// down and a lift where the touch was, and only what keys and the lid bring.
+// down and a lift where the touch was, and only what keys and the lid bring
+// (typed characters among them).
 //
 // Input: one byte of settings (bits 0-1 the screen: 240 x 320, 320 x 240,
 // 480 x 320 or 800 x 480, bit 2 a calibration in
@@ -42,6 +43,14 @@ public:
             case UserEvent::FlipClosed:
             case UserEvent::FlipOpened:
                 break;
+            case UserEvent::Text: {
+                // Keyboards type letters, digits, space and delete only.
+                const char c = e.character;
+                const bool typed =
+                    (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '\b';
+                if (!typed) abort();
+                break;
+            }
             default:
                 abort();
         }
