@@ -28,8 +28,8 @@
 
 #include "app/screen.h"
 #include "player/visualization.h"
+#include "skin/analyser.h"
 #include "skin/skinmanager.h"
-#include "skin/spectrum.h"
 
 class VisThread {
 public:

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "skin/analyser.h"
 #include "skin/layout.h"
-#include "skin/spectrum.h"
 
 struct MainState {
     // The song, from the daemon.

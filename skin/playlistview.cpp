@@ -77,8 +77,7 @@ std::string minutesSeconds(unsigned int seconds) {
     return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-PlaylistView::PlaylistView(Graphics* graphics, Canvas* canvas)
-    : graphics(graphics), font(canvas) {}
+PlaylistView::PlaylistView(Graphics* graphics, Canvas* canvas) : graphics(graphics), font(canvas) {}
 
 bool PlaylistView::openFont(const char* path) {
     std::lock_guard<std::mutex> hold(lock);

@@ -9,7 +9,7 @@
 
 void SkinManager::setLayout(const Layout& layout) {
     layout_ = layout;
-    // The classic window keeps the classic place; ours has its own (skin/spectrum.h).
+    // The classic window keeps the classic place; ours has its own (skin/analyser.h).
     const VisArea area = layout.classic() ? kClassicVisArea : kPhoneVisArea;
     visArea_ = {layout.main.x + area.x, layout.main.y + area.y, area.width, area.height};
 }

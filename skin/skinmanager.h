@@ -97,7 +97,7 @@ public:
     TouchAction verifyVisPressed(unsigned int x, unsigned int y);
 
     // The visualization area: where it is (the layout's, set by setLayout),
-    // its pixels (VISCOLOR indices, skin/spectrum.h) in the skin's colours, or
+    // its pixels (VISCOLOR indices, skin/analyser.h) in the skin's colours, or
     // the main window's own pixels there, for a visualization switched off.
     void setVisArea(const VisArea& area) { visArea_ = area; }
     const VisArea& visArea() const { return visArea_; }

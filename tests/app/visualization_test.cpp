@@ -14,7 +14,7 @@
 
 #include "display/canvas.h"
 #include "player/xmmsclient/connection.h"
-#include "skin/spectrum.h"
+#include "skin/analyser.h"
 #include "skin/viscolor.h"
 #include "tests/app/session.h"
 

@@ -724,29 +724,29 @@ std::string queryInfos(const DaemonState& state, const Value& coll, int64_t star
     return "";
 }
 
-std::string query(const DaemonState& state, const Value& coll, const Value& spec, Value& reply,
+std::string query(const DaemonState& state, const Value& coll, const Value& fetch, Value& reply,
                   std::string& refusal) {
-    if (!spec.is(Type::Dict)) return "A fetch specification must be a dict.";
-    const Value* type = spec.find("type");
+    if (!fetch.is(Type::Dict)) return "A fetch specification must be a dict.";
+    const Value* type = fetch.find("type");
     const bool count =
-        type && type->is(Type::String) && type->text == "count" && spec.entries.size() == 1;
+        type && type->is(Type::String) && type->text == "count" && fetch.entries.size() == 1;
     // The ids in order: a cluster per position, each the first "id" of its entry.
     const Value idsOnly = Value::dict({{"type", Value::string("metadata")},
                                        {"get", Value::list({Value::string("id")})},
                                        {"aggregate", Value::string("first")}});
-    const Value* by = spec.find("cluster-by");
-    const Value* data = spec.find("data");
+    const Value* by = fetch.find("cluster-by");
+    const Value* data = fetch.find("data");
     const bool ids =
         type && type->is(Type::String) && type->text == "cluster-list" && by &&
         by->is(Type::String) && by->text == "position" && data && data->is(Type::Dict) &&
-        spec.entries.size() == 3 && data->entries.size() == idsOnly.entries.size() &&
+        fetch.entries.size() == 3 && data->entries.size() == idsOnly.entries.size() &&
         std::all_of(idsOnly.entries.begin(), idsOnly.entries.end(), [&](const DictEntry& e) {
             const Value* v = data->find(e.key);
             return v && *v == e.value;
         });
     if (!count && !ids) {
         refusal = "query with a fetch specification the stand-in does not imitate: " +
-                  xmmsipc::describe(spec);
+                  xmmsipc::describe(fetch);
         return "Unknown fetch type.";
     }
     Selection chosen = evaluateCollection(state, coll, "query");

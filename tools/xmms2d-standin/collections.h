@@ -55,7 +55,7 @@ std::string queryInfos(const DaemonState& state, const xmmsipc::Value& coll, int
 // The reply of query (6, 38) for the fetch specifications our client sends: {"type":
 // "count"}, and a "cluster-list" by "position" of {"type": "metadata", "get": ["id"]}
 // (the ids in order). Anything else sets `refusal` (not imitated).
-std::string query(const DaemonState& state, const xmmsipc::Value& coll, const xmmsipc::Value& spec,
+std::string query(const DaemonState& state, const xmmsipc::Value& coll, const xmmsipc::Value& fetch,
                   xmmsipc::Value& reply, std::string& refusal);
 
 // Builds the indexes of these keys now rather than at the first request that needs them:

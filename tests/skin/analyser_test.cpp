@@ -1,6 +1,6 @@
 // The visualization area's pure parts: the daemon's bins into bar levels, bars
 // and peaks stepped frame by frame, and the area's pixels.
-#include "skin/spectrum.h"
+#include "skin/analyser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The visualization area's analyser and oscilloscope; see spectrum.h.
-#include "skin/spectrum.h"
+// The visualization area's analyser and oscilloscope; see analyser.h.
+#include "skin/analyser.h"
 
 #include <algorithm>
 #include <cmath>
